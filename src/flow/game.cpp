@@ -1,0 +1,4 @@
+// PROVISIONAL until the game lands.
+#include "flow/game.h"
+
+void DoGame() {}

@@ -1,0 +1,4 @@
+// PROVISIONAL until the front end lands.
+#include "frontend/frontend.h"
+
+void DoDemo() {}

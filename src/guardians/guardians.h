@@ -1,0 +1,37 @@
+// Patrolling guardians and the special hazards of five caverns.
+#pragma once
+#include "data/types.h"
+
+void DoHRobo();
+void DoVRobo();
+void DoSpecialRobo();
+void RemoveHRobo();
+void RemoveVRobo();
+void DrawHRobo(u16 x, u16 y, u8 frame, u8 ink);
+void DrawVROBO(u16 x, u16 y, u8 frame, u8 ink);
+
+// Lair guardian (cavern 4).
+void DoGorble();
+void DrawGORBLE(u16 x, u16 y, u8 ink);
+void RemoveGorble();
+
+// Ape caverns (7 and 11).
+void DoLevelSeven();
+void DoHole();
+void DoKongStood();
+void DoKongFall();
+void DrawKONG(u16 x, u16 y, u8 frame, u8 bank);
+void RemoveKong();
+
+// Skylabs (cavern 13).
+void DoLevelThirteen();
+void DrawSky(u16 x, u16 y, u8 frame, u8 bank);
+void RemoveSky();
+
+// Solar beam (cavern 18).
+void FindSPG();
+int SPGCheckRobo(u16 X, u16 Y);
+void DoSPG();
+void CheckSPG();
+void RemoveSPG();
+void DrawSPGBlock(u16 X, u16 Y);

@@ -1,0 +1,17 @@
+// What the shared platform code keeps for the two back ends.
+#pragma once
+#include "data/types.h"
+
+// The off-screen bitmap: scrnwidth x scrnheight bytes, row-major. The game
+// draws only through the gr_gfx_ pixel operations, which clip to it.
+extern u8 *gr_fb;
+// The palette last made current with gr_gfx_palset.
+extern u8 gr_curpal[768];
+// Retraces waited for since the program started.
+extern u32 gr_retraces;
+// Set by the back end when the program is asked to quit from outside.
+extern volatile int gr_quit_request;
+
+void gr_fb_create(int w, int h);
+void gr_fb_destroy();
+void gr_set_offsets();

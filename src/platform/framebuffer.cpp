@@ -1,0 +1,66 @@
+// The off-screen bitmap and the pixel operations, shared by both back ends.
+#include <cstdlib>
+#include <cstring>
+#include "platform/backend.h"
+#include "platform/gr.h"
+
+s32 cl_width = 320, cl_height = 240;
+s32 scrnwidth = 320, scrnheight = 240;
+s32 xoffset = 32, yoffset = 24;
+
+u8 *gr_fb = nullptr;
+u8 gr_curpal[768];
+u32 gr_retraces = 0;
+volatile int gr_quit_request = 0;
+int gr_scale = 0;
+
+void gr_set_offsets() {
+    scrnwidth = cl_width;
+    scrnheight = cl_height;
+    xoffset = (scrnwidth - 256) / 2;
+    yoffset = (scrnheight - 192) / 2;
+}
+
+void gr_fb_create(int w, int h) {
+    std::free(gr_fb);
+    gr_fb = static_cast<u8 *>(std::calloc(static_cast<size_t>(w) * h, 1));
+}
+
+void gr_fb_destroy() {
+    std::free(gr_fb);
+    gr_fb = nullptr;
+}
+
+static inline bool inside(int x, int y) {
+    return gr_fb && x >= 0 && y >= 0 && x < scrnwidth && y < scrnheight;
+}
+
+void gr_gfx_putpixel2(int x, int y, int colour) {
+    if (inside(x, y)) gr_fb[y * scrnwidth + x] = static_cast<u8>(colour);
+}
+
+// Outside the bitmap a read gives 255, as Allegro's -1 cut to eight bits.
+int gr_gfx_getpixel2(int x, int y) {
+    return inside(x, y) ? gr_fb[y * scrnwidth + x] : 255;
+}
+
+void gr_gfx_fillbox2(int x, int y, int w, int h, int colour) {
+    if (!gr_fb) return;
+    int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+    int x1 = x + w > scrnwidth ? scrnwidth : x + w;
+    int y1 = y + h > scrnheight ? scrnheight : y + h;
+    for (int yy = y0; yy < y1; ++yy)
+        if (x1 > x0) std::memset(gr_fb + yy * scrnwidth + x0, colour & 255, x1 - x0);
+}
+
+void gr_gfx_putpixel(int x, int y, int colour) { gr_gfx_putpixel2(x + xoffset, y + yoffset, colour); }
+int gr_gfx_getpixel(int x, int y) { return gr_gfx_getpixel2(x + xoffset, y + yoffset); }
+void gr_gfx_fillbox(int x, int y, int w, int h, int colour) {
+    gr_gfx_fillbox2(x + xoffset, y + yoffset, w, h, colour);
+}
+
+void gr_gfx_cls(int colour) {
+    if (gr_fb) std::memset(gr_fb, colour & 255, static_cast<size_t>(scrnwidth) * scrnheight);
+}
+
+int gr_sys_quit_requested() { return gr_quit_request; }

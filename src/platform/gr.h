@@ -1,0 +1,57 @@
+// The game's only window on the machine: display, palettes, keys and sound.
+// Everything here is implemented twice, once over Allegro for the real
+// program and once headless for tests and tools; the pixel, palette and key
+// table code is shared and lives in the core library.
+#pragma once
+#include "data/types.h"
+
+// ---- display -------------------------------------------------------------
+extern s32 cl_width, cl_height;      // size asked for on the command line
+extern s32 scrnwidth, scrnheight;    // size in use
+extern s32 xoffset, yoffset;         // play screen centred in the display
+
+extern u8 PALmain[768], PALblack[768], PALwhite[768], PALfade[768], PALover[768];
+
+void gr_gfx_init();
+void gr_gfx_shutdown();
+void gr_gfx_waitvr();                // next tick of the steady 60 Hz retrace clock
+void gr_gfx_flush();                 // waitvr, then show the bitmap
+void gr_gfx_palset(const u8 *pal);   // make a palette current (waits one tick)
+
+// Play-screen coordinates (offsets added).
+void gr_gfx_putpixel(int x, int y, int colour);
+int gr_gfx_getpixel(int x, int y);
+void gr_gfx_fillbox(int x, int y, int w, int h, int colour);
+// Display coordinates.
+void gr_gfx_putpixel2(int x, int y, int colour);
+int gr_gfx_getpixel2(int x, int y);
+void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
+void gr_gfx_cls(int colour);
+
+int PaletteFade(const u8 *target, u8 *work);
+void RotPal();
+
+// ---- keyboard -------------------------------------------------------------
+int gr_keyb_pressed(int code);       // logical (scan-code numbered) key test
+void gr_keyb_update();
+
+// ---- sound ----------------------------------------------------------------
+void gr_snd_playmod(int position);
+void gr_snd_stopmod();
+int gr_snd_getmodpos();
+void gr_snd_update();
+void gr_snd_jump(unsigned f);
+void gr_snd_jump2(unsigned f);
+void gr_snd_pick(int rate);
+void gr_snd_die(int rate);
+void gr_snd_mute();
+void gr_snd_unmute();
+
+// ---- program life ---------------------------------------------------------
+// True once the window's close button, SIGTERM/SIGINT or (headless) the end
+// of the script asks the program to quit; the mode loop treats it like F10.
+int gr_sys_quit_requested();
+
+// Window magnification asked for with "--scale N" (1..4); 0 picks the
+// largest whole factor that fits the desktop.
+extern int gr_scale;

@@ -1,0 +1,41 @@
+// Control of the headless back end: a memory frame buffer, a retrace counter
+// that advances without real time, key states scripted by retrace number and
+// a log of every sound call. Tests and tools drive the real game through it.
+#pragma once
+#include <string>
+#include <vector>
+#include "data/types.h"
+
+struct HlSound {
+    u32 retrace;      // gr_retraces when the call was made
+    std::string op;   // "jump", "jump2", "pick", "die", "playmod", "stopmod", "mute", "unmute"
+    long arg;         // the call's argument (0 where there is none)
+};
+
+// Forget every script, log and counter; the next gr_gfx_init starts afresh.
+void hl_reset();
+// From retrace `retrace` on (inclusive), physical key `key` is down or up.
+void hl_key_event(u32 retrace, int key, bool down);
+// Key down on retraces [from, to), up from `to` on.
+void hl_key_hold(u32 from, u32 to, int key);
+// Set a key now; it is seen from the next sampling on.
+void hl_set_key(int key, bool down);
+// Called at every retrace before the keys are sampled (nullptr for none).
+void hl_set_retrace_hook(void (*hook)(u32 retrace));
+// Ask the program to quit once this many retraces have passed (0: never).
+void hl_set_quit_at(u32 retrace);
+
+u32 hl_retraces();
+u32 hl_flushes();
+// The bitmap as drawn now, and as it was at the last flush (what is shown).
+const u8 *hl_framebuffer();
+const u8 *hl_shown();
+int hl_width();
+int hl_height();
+// The palette made current last, and the one current at the last flush.
+const u8 *hl_palette();
+const u8 *hl_shown_palette();
+const std::vector<HlSound> &hl_sound_log();
+void hl_clear_sound_log();
+// True while the tune is muted by gr_snd_mute.
+bool hl_muted();

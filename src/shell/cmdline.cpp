@@ -1,0 +1,79 @@
+// The command line, the help text and the version banner.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "data/levels.h"
+#include "flow/game.h"
+#include "platform/gr.h"
+#include "shell/shell.h"
+
+u8 ResetHigh = 0;
+char VERSION[10] = "V1.6.2";
+s32 cheat_lives = 3;
+
+static const char help_text[] =
+    "\n\t-f\t--file\t<name>\tUse <name> for level data\n"
+    "\t-h\t--help\t\tThis screen.\n"
+    "\t-v\t--version\tVersion details.\n"
+    "\t-fs\t\t\tForce Sound Configuration.\n"
+    "\t-rh\t\t\tReset HiScore.\n\n"
+    // Options added for desktops, one line each after the original text.
+    "\t--scale <n>\t\tMagnify the window n times (1 to 4).\n";
+
+void usage() { std::fputs(help_text, stdout); }
+
+void version() {
+    std::printf("\nGrottan BeOS %s.\n"
+                "Code and design   The Grottan developers (code@grottan.invalid)\n"
+                "Pictures          The Grottan developers (art@grottan.invalid)\n"
+                "Sound and caverns The Grottan developers (sound@grottan.invalid)\n"
+                "\n",
+                VERSION);
+}
+
+static void bad_option(const char *arg) {
+    std::printf("Bad option: %s", arg);
+    usage();
+    std::fflush(stdout);
+    std::exit(-1);
+}
+
+void cmdline(int argc, char **argv) {
+    cheat_lives = 3;
+    cl_width = 320;
+    cl_height = 240;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+            usage();
+            std::fflush(stdout);
+            std::exit(0);
+        } else if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) {
+            version();
+            std::fflush(stdout);
+            std::exit(0);
+        } else if (!std::strcmp(a, "-f") || !std::strcmp(a, "--file")) {
+            if (i + 1 >= argc) bad_option(a);   // no name follows
+            std::strncpy(dataname, argv[++i], 79);
+            dataname[79] = 0;
+        } else if (!std::strcmp(a, "-fs")) {
+            // accepted; the sound drivers are always chosen automatically
+        } else if (!std::strcmp(a, "-rh")) {
+            ResetHigh = 1;
+        } else if (!std::strcmp(a, "--cheat")) {
+            cheat_lives = 12;
+            std::printf("\nExtra lives cheat enabled\n");
+        } else if (!std::strcmp(a, "--fullscreen")) {
+            cl_width = 640;
+            cl_height = 480;
+            std::printf("\nFullscreen mode enabled (640x480)\n");
+        } else if (!std::strcmp(a, "--scale")) {
+            if (i + 1 >= argc) bad_option(a);
+            const char *n = argv[++i];
+            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option(n);
+            gr_scale = n[0] - '0';
+        } else {
+            bad_option(a);
+        }
+    }
+}

@@ -1,0 +1,16 @@
+// The program shell: start-up, command line, settings file, mode loop, quit.
+#pragma once
+#include "data/types.h"
+
+extern u8 ResetHigh;
+extern char VERSION[10];
+
+// The whole life of the program; returns its exit status.
+int GrottanMain(int argc, char **argv);
+
+void cmdline(int argc, char **argv);
+void version();
+void usage();
+
+void LoadInfo();
+void SaveInfo();
