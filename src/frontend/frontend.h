@@ -50,3 +50,11 @@ void DrawDemoLevel();
 // Loading screen.
 extern u8 LOADp;
 void DoLoading();
+
+// The preferences screen's title and credits block: 19 lines in the small
+// font, each with its column, row and colour escapes (`f and the like).
+struct PrefsLine {
+    u8 col, row;
+    const char *text;
+};
+extern const PrefsLine CREDITSlines[19];
