@@ -17,6 +17,9 @@ extern u8 LASTm, LASTp, TEXTm, TEXTink, TEXTpoint;
 extern u16 LASTc, TEXTpause;
 extern u8 TITLEm, DEMOm, DEMOp, PREFSm;
 extern s32 cheat_lives;
+// Frames of play since the cavern was (re)started: 0 during the set-up
+// step, then one more at the start of every PlayGame call that is not paused.
+extern u32 PLAYframe;
 
 // Game (frame of play, death, cavern completion, extra life, pause, music).
 void DoGame();

@@ -15,3 +15,7 @@ extern volatile int gr_quit_request;
 void gr_fb_create(int w, int h);
 void gr_fb_destroy();
 void gr_set_offsets();
+
+// Called by a back end right after it has filled gr_keys for a retrace;
+// recording and playback of key states hook in here.
+void gr_after_key_sample();

@@ -46,6 +46,9 @@ void gr_snd_pick(int rate);
 void gr_snd_die(int rate);
 void gr_snd_mute();
 void gr_snd_unmute();
+// Pitches (MIDI note numbers) of the tune's notes sounding now, up to max;
+// returns how many. The title's piano shows them.
+int gr_snd_sounding(u8 *notes, int max);
 
 // ---- program life ---------------------------------------------------------
 // True once the window's close button, SIGTERM/SIGINT or (headless) the end

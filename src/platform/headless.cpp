@@ -27,6 +27,7 @@ void sample_keys() {
         events.erase(events.begin());
     }
     std::memcpy(gr_keys, live_keys, sizeof gr_keys);
+    gr_after_key_sample();
 }
 }  // namespace
 

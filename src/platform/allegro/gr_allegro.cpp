@@ -46,6 +46,7 @@ static void sample() {
     int any = 0;
     for (int k = 1; k < KEY_MAX; ++k) any |= key[k];
     gr_keys[GRK_OTHER] = any ? 1 : 0;
+    gr_after_key_sample();
 }
 
 void gr_gfx_waitvr() {

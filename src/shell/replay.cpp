@@ -1,0 +1,4 @@
+// PROVISIONAL: recording and playback of key states.
+#include "platform/backend.h"
+
+void gr_after_key_sample() {}
