@@ -22,13 +22,18 @@ static const char help_text[] =
 
 void usage() { std::fputs(help_text, stdout); }
 
+// Three credit lines follow the first: a role padded to 17 characters, then
+// a name with a contact address.
+static const char *const credits[3][2] = {
+    {"Code and design", "The Grottan developers (code@grottan.invalid)"},
+    {"Pictures", "The Grottan developers (art@grottan.invalid)"},
+    {"Sound, caverns", "The Grottan developers (sound@grottan.invalid)"},
+};
+
 void version() {
-    std::printf("\nGrottan BeOS %s.\n"
-                "Code and design   The Grottan developers (code@grottan.invalid)\n"
-                "Pictures          The Grottan developers (art@grottan.invalid)\n"
-                "Sound and caverns The Grottan developers (sound@grottan.invalid)\n"
-                "\n",
-                VERSION);
+    std::printf("\nGrottan BeOS %s.\n", VERSION);
+    for (const auto &c : credits) std::printf("%-17s%s\n", c[0], c[1]);
+    std::printf("\n");
 }
 
 static void bad_option(const char *arg) {
