@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "data/levels.h"
@@ -161,6 +162,26 @@ TEST(Settings, AFailedWriteKeepsTheOldFile) {
         EXPECT_EQ(read_file("gr-conf.cfg"), std::string("\x10\0\0\0\2\0\0\1", 8));
         rmdir("gr-conf.cfg.tmp");
     });
+}
+
+TEST(Settings, AnUnwritableProgramDirectoryKeepsThemUnderXdgConfig) {
+    char t1[] = "/tmp/grottan-ro-XXXXXX", t2[] = "/tmp/grottan-xdg-XXXXXX";
+    std::string ro = mkdtemp(t1), xdg = mkdtemp(t2);
+    chmod(ro.c_str(), 0555);
+    chmod(xdg.c_str(), 0777);
+    ChildResult r = run_child([&] {
+        if (getuid() == 0 && setuid(65534) != 0) std::exit(3);   // root writes anywhere
+        if (chdir(ro.c_str()) != 0) std::exit(4);
+        setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        HISCORE = 4242; SPEED = 1; KWARN = 0; MUSICtype = 0; VidMode = 1;
+        SaveInfo();
+        HISCORE = 0; SPEED = 2;
+        LoadInfo();
+        std::printf("[%u %d %s]", HISCORE, SPEED, SettingsPath().c_str());
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[4242 1 " + xdg + "/grottan/gr-conf.cfg]");
+    EXPECT_EQ(read_file(xdg + "/grottan/gr-conf.cfg"), std::string("\x92\x10\0\0\1\0\0\1", 8));
 }
 
 TEST(Loaders, AMissingFileIsNamedOnStderrWithStatusMinusOne) {

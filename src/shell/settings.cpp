@@ -1,14 +1,42 @@
 // The 8-byte settings file: high score, speed, level-set option, melody and
 // video-mode byte.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "flow/game.h"
 #include "shell/shell.h"
 
-static const char settings_name[] = "gr-conf.cfg";
+static const char settings_file[] = "gr-conf.cfg";
+
+// The file stays beside the executable (the working directory) when that
+// directory is writable, as it always has; an installed game keeps it where
+// the desktop keeps settings, $XDG_CONFIG_HOME/grottan (~/.config/grottan).
+static std::string config_dir() {
+    if (access(".", W_OK) == 0) return "";
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') base = xdg;
+    else if (const char *home = std::getenv("HOME")) base = std::string(home) + "/.config";
+    else return "";
+    return base + "/grottan/";
+}
+
+std::string SettingsPath() { return config_dir() + settings_file; }
+
+static void make_dirs(const std::string &dir) {
+    for (size_t i = 1; i < dir.size(); ++i)
+        if (dir[i] == '/') {
+            std::string part = dir.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+        }
+}
 
 void LoadInfo() {
-    FILE *fp = std::fopen(settings_name, "rb");
+    std::string path = SettingsPath();
+    FILE *fp = std::fopen(path.c_str(), "rb");
     if (!fp) {
         HISCORE = 0; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
         return;
@@ -31,11 +59,13 @@ void SaveInfo() {
         static_cast<u8>(HISCORE), static_cast<u8>(HISCORE >> 8),
         static_cast<u8>(HISCORE >> 16), static_cast<u8>(HISCORE >> 24),
         SPEED, KWARN, MUSICtype, VidMode};
-    std::string tmp = std::string(settings_name) + ".tmp";
+    std::string path = SettingsPath();
+    make_dirs(config_dir());
+    std::string tmp = path + ".tmp";
     FILE *fp = std::fopen(tmp.c_str(), "wb");
     if (!fp) return;   // silent, and the old file stays
     bool ok = std::fwrite(bytes, 1, sizeof bytes, fp) == sizeof bytes;
     ok = (std::fflush(fp) == 0) && ok;
     ok = (std::fclose(fp) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), settings_name) != 0) std::remove(tmp.c_str());
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) std::remove(tmp.c_str());
 }

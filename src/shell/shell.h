@@ -1,5 +1,6 @@
 // The program shell: start-up, command line, settings file, mode loop, quit.
 #pragma once
+#include <string>
 #include "data/types.h"
 
 extern u8 ResetHigh;
@@ -12,5 +13,8 @@ void cmdline(int argc, char **argv);
 void version();
 void usage();
 
+// Where the settings file is read and written (relative to the working
+// directory when that is writable).
+std::string SettingsPath();
 void LoadInfo();
 void SaveInfo();
