@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean install uninstall
+
+PREFIX ?= /usr/local
 
 all: build
 
@@ -22,3 +24,12 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# PREFIX and DESTDIR are honoured, as usual.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing recorded as installed"; exit 1; }
+	xargs -r rm -f < $(BUILD)/install_manifest.txt
+	-rmdir $(DESTDIR)$(PREFIX)/lib/grottan/gfxdata $(DESTDIR)$(PREFIX)/lib/grottan 2>/dev/null
