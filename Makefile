@@ -31,5 +31,5 @@ install: build
 
 uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing recorded as installed"; exit 1; }
-	xargs -r rm -f < $(BUILD)/install_manifest.txt
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r rm -f
 	-rmdir $(DESTDIR)$(PREFIX)/lib/grottan/gfxdata $(DESTDIR)$(PREFIX)/lib/grottan 2>/dev/null
