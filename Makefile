@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test clean install uninstall
+.PHONY: all deps build run test asan clean install uninstall
 
 PREFIX ?= /usr/local
 
@@ -19,11 +19,19 @@ build: deps
 run: build
 	$(BUILD)/grottan
 
-test: build
+# The whole suite, then the unit and replay tests once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+test: build asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS) -L unit
+
+asan: deps
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DGROTTAN_WERROR=ON \
+	      -DGROTTAN_SANITIZE=ON -DGROTTAN_ALLEGRO=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan
 
 # PREFIX and DESTDIR are honoured, as usual.
 install: build
