@@ -11,6 +11,9 @@ u8 ResetHigh = 0;
 char VERSION[10] = "V1.6.2";
 s32 cheat_lives = 3;
 
+// How the command line ends the program; tests and the fuzzer catch it.
+void (*cmdline_exit)(int status) = std::exit;
+
 static const char help_text[] =
     "\n\t-f\t--file\t<name>\tUse <name> for level data\n"
     "\t-h\t--help\t\tThis screen.\n"
@@ -40,7 +43,7 @@ static void bad_option(const char *arg) {
     std::printf("Bad option: %s", arg);
     usage();
     std::fflush(stdout);
-    std::exit(-1);
+    cmdline_exit(-1);
 }
 
 void cmdline(int argc, char **argv) {
@@ -52,11 +55,11 @@ void cmdline(int argc, char **argv) {
         if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
             usage();
             std::fflush(stdout);
-            std::exit(0);
+            cmdline_exit(0);
         } else if (!std::strcmp(a, "-v") || !std::strcmp(a, "--version")) {
             version();
             std::fflush(stdout);
-            std::exit(0);
+            cmdline_exit(0);
         } else if (!std::strcmp(a, "-f") || !std::strcmp(a, "--file")) {
             if (i + 1 >= argc) bad_option(a);   // no name follows
             std::strncpy(dataname, argv[++i], 79);

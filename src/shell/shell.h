@@ -10,6 +10,9 @@ extern char VERSION[10];
 int GrottanMain(int argc, char **argv);
 
 void cmdline(int argc, char **argv);
+// How cmdline ends the program after help, version or a bad option
+// (std::exit; a test or the fuzzer may catch it instead).
+extern void (*cmdline_exit)(int status);
 void version();
 void usage();
 
