@@ -35,3 +35,13 @@ void DoSPG();
 void CheckSPG();
 void RemoveSPG();
 void DrawSPGBlock(u16 X, u16 Y);
+
+// Shared sprite work of every guardian. Draws frame `frame` of a graphics
+// array of `size` bytes at (x, y): each non-zero byte p becomes colour
+// (p + add) mod 256 and marks the collision mask. A frame that does not lie
+// wholly inside the array is not drawn at all; pixels off the play screen
+// and mask bytes off the cavern are skipped.
+void DrawGuardianFrame(const u8 *gfx, long size, unsigned frame, u16 x, u16 y, int add);
+// Fills a w x h box with the cavern's paper, pixel by pixel, skipping
+// whatever lies off the play screen.
+void FillPaperBox(u16 x, u16 y, int w, int h);

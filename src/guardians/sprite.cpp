@@ -1,0 +1,43 @@
+// The drawing every guardian shares: a 16 x 16 frame written over whatever
+// lies in the bitmap, marking the collision mask, and the paper box that
+// erases it again.
+#include "data/cavern.h"
+#include "guardians/guardians.h"
+#include "platform/gr.h"
+
+namespace {
+const int PLAY_W = 256, PLAY_H = 192;     // play screen
+const int MASK_W = 256, MASK_H = 128;     // collision mask over the cavern
+}
+
+void DrawGuardianFrame(const u8 *gfx, long size, unsigned frame, u16 x, u16 y, int add) {
+    // Frame offsets are formed in 16 bits, as the level data expects; a frame
+    // past the end of the array (bad level data) is skipped rather than read.
+    const long offset = static_cast<u16>(frame * 256u);
+    if (offset + 256 > size) return;
+    const u8 *img = gfx + offset;
+    for (int r = 0; r < 16; ++r) {
+        const int py = y + r;
+        for (int c = 0; c < 16; ++c) {
+            const u8 p = img[r * 16 + c];
+            if (p == 0) continue;
+            const int px = x + c;
+            // Boxes that bad data puts off the play screen lose those pixels,
+            // and the mask byte is written only inside the cavern.
+            if (px < PLAY_W && py < PLAY_H) gr_gfx_putpixel(px, py, (p + add) & 255);
+            if (px < MASK_W && py < MASK_H) cPOBBYcol[py * MASK_W + px] = 1;
+        }
+    }
+}
+
+void FillPaperBox(u16 x, u16 y, int w, int h) {
+    for (int r = 0; r < h; ++r) {
+        const int py = y + r;
+        if (py >= PLAY_H) break;
+        for (int c = 0; c < w; ++c) {
+            const int px = x + c;
+            if (px >= PLAY_W) break;
+            gr_gfx_putpixel(px, py, cBGpaper);
+        }
+    }
+}
