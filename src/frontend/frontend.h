@@ -20,6 +20,10 @@ void Fill2();
 void DoPiano();
 void ClearPiano();
 void DoTitleScroll();
+// The piano phase gives way to the scroller after this many retraces
+// without a key; TITLEidle is the retrace count when a key was last seen.
+static const u32 TITLE_IDLE_RETRACES = 1200;
+extern u32 TITLEidle;
 void UpdateScrollBuffer();
 void FillPixelBuff();
 void DrawScroll();
@@ -29,6 +33,14 @@ extern const u8 PIANOkey[32];
 extern u8 PIANOkhit[32];
 void DrawPiano();
 void UpdatePianoKeys();
+void ClearPianoKeys();
+// The lowest white key plays MIDI note 41 (F2); the 32 white keys reach up
+// to note 95. A sharp lights the white key below it.
+static const int PIANO_LOW_NOTE = 41;
+// The white key (0..31) that shows a MIDI note, or -1 off the keyboard.
+int PianoKeyForNote(int note);
+// Sets the flags of the keys of the title tune's notes sounding now.
+void LightPianoKeys();
 
 // Preferences.
 extern u8 PREFSh1, PREFSh2, PREFSh3;
