@@ -16,7 +16,7 @@
 static const char USAGE[] =
     "usage: grottan-render [--data DIR] [--file set0.lev] [--cavern N|--all] [--scale N] -o out.png|outdir\n"
     "  --data DIR    directory holding gfxdata/ and the level set (default: this program's directory)\n"
-    "  --file NAME   level-set file, in the data directory unless it names an existing path\n"
+    "  --file NAME   level-set file: a bare name is looked up in the data directory (default set0.lev)\n"
     "  --cavern N    cavern 0 to 19 (default 0); --all draws every cavern into outdir\n"
     "  --scale N     magnify each pixel N times (1 to 8, default 1)\n";
 
@@ -71,9 +71,9 @@ int main(int argc, char **argv) {
     }
     if (out.empty()) return fail("no output given (-o)", "");
 
-    struct stat st;
-    std::string level_path = file;
-    if (file[0] != '/' && stat(file.c_str(), &st) != 0) level_path = data + "/" + file;
+    // A bare name lives in the data directory, as the game finds it beside
+    // itself; anything with a slash is a path of its own.
+    std::string level_path = file.find('/') == std::string::npos ? data + "/" + file : file;
     rf_load_graphics(data.c_str());
     if (!rf_load_levels(level_path.c_str())) {
         std::fprintf(stderr, "Could not load %s\n", level_path.c_str());
