@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test asan clean install uninstall
+.PHONY: all deps build run test asan soak fuzz clean install uninstall
 
 PREFIX ?= /usr/local
 
@@ -41,3 +41,15 @@ uninstall:
 	@test -f $(BUILD)/install_manifest.txt || { echo "nothing recorded as installed"; exit 1; }
 	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r rm -f
 	-rmdir $(DESTDIR)$(PREFIX)/lib/grottan/gfxdata $(DESTDIR)$(PREFIX)/lib/grottan 2>/dev/null
+
+# Long runs under the sanitizers: a million retraces of the demo and a
+# million frames of random play through every cavern.
+soak: asan
+	d=$$(mktemp -d) && cp -r $(BUILD)-asan/gfxdata $(BUILD)-asan/set0.lev $$d/ && \
+	  $(BUILD)-asan/tests/soak/grottan-soak demo $$d 1000000 && \
+	  $(BUILD)-asan/tests/soak/grottan-soak play $$d 1000000 11
+
+# Longer fuzzing than the suite's minute: FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 600
+fuzz: build
+	tests/fuzz/run_fuzz.sh $(CURDIR) $(CURDIR)/$(BUILD) $(FUZZ_SECONDS)
