@@ -5,6 +5,7 @@
 #include "data/levels.h"
 #include "flow/game.h"
 #include "platform/gr.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 u8 ResetHigh = 0;
@@ -21,7 +22,9 @@ static const char help_text[] =
     "\t-fs\t\t\tForce Sound Configuration.\n"
     "\t-rh\t\t\tReset HiScore.\n\n"
     // Options added for desktops, one line each after the original text.
-    "\t--scale <n>\t\tMagnify the window n times (1 to 4).\n";
+    "\t--scale <n>\t\tMagnify the window n times (1 to 4).\n"
+    "\t--record <file>\t\tWrite the keys of every retrace to <file>.\n"
+    "\t--play <file>\t\tPlay the keys recorded in <file> back.\n";
 
 void usage() { std::fputs(help_text, stdout); }
 
@@ -50,6 +53,7 @@ void cmdline(int argc, char **argv) {
     cheat_lives = 3;
     cl_width = 320;
     cl_height = 240;
+    replay_clear();
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
         if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
@@ -80,6 +84,17 @@ void cmdline(int argc, char **argv) {
             const char *n = argv[++i];
             if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option(n);
             gr_scale = n[0] - '0';
+        } else if (!std::strcmp(a, "--record")) {
+            if (i + 1 >= argc) { bad_option(a); return; }
+            replay_record_to(argv[++i]);
+        } else if (!std::strcmp(a, "--play")) {
+            if (i + 1 >= argc) { bad_option(a); return; }
+            // An unreadable or malformed replay stops the program here,
+            // before anything is loaded; the reason is on stderr.
+            if (!replay_play_from(argv[++i])) {
+                std::fflush(stdout);
+                cmdline_exit(-1);
+            }
         } else {
             bad_option(a);
         }

@@ -1,0 +1,202 @@
+// The headless runner as a program: direct starts, frame-keyed scripts, stop
+// conditions, outputs and the golden comparison.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+#include "data/levels.h"
+#include "support/fixture.h"
+
+namespace {
+struct SimRun {
+    int status;
+    std::string out, err;
+};
+
+std::string read_file(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string sim_path() {
+    const char *b = std::getenv("GROTTAN_BUILD_DIR");
+    return std::string(b ? b : ".") + "/grottan-sim";
+}
+
+SimRun run_sim(const std::string &dir, const std::string &args) {
+    std::string out = dir + "/sim.out", err = dir + "/sim.err";
+    std::string cmd = sim_path() + " --dir " + dir + " " + args + " >" + out + " 2>" + err;
+    int st = std::system(cmd.c_str());
+    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_file(out), read_file(err)};
+}
+
+// The number after "name": in a JSON text.
+long json_number(const std::string &json, const std::string &name) {
+    size_t at = json.find("\"" + name + "\": ");
+    if (at == std::string::npos) return -1;
+    return std::strtol(json.c_str() + at + name.size() + 4, nullptr, 10);
+}
+
+std::string json_string(const std::string &json, const std::string &name) {
+    size_t at = json.find("\"" + name + "\": \"");
+    if (at == std::string::npos) return "?";
+    at += name.size() + 5;
+    return json.substr(at, json.find('"', at) - at);
+}
+
+// Cavern 0: the plain box. Cavern 3: the same box with the miner further
+// right. Cavern 5: a deadly block on the miner's way to the right.
+std::string fixture_dir() {
+    fx_reset();
+    fx_plain_cavern(0);
+    fx_plain_cavern(3);
+    POBBYsx[3] = 96;
+    fx_plain_cavern(5);
+    map[5][14 * 32 + 10] = 5;
+    EXITx[5] = 232;
+    return fx_data_dir();
+}
+
+std::vector<std::vector<long>> table(const std::string &text) {
+    std::vector<std::vector<long>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream w(line);
+        std::vector<long> row;
+        long v;
+        while (w >> v) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+}  // namespace
+
+TEST(Sim, HelpNamesTheOptions) {
+    char tmpl[] = "/tmp/grottan-sim-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    SimRun r = run_sim(dir, "--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char *o : {"--dir", "--keys", "--cavern", "--retraces", "--frames", "--until", "--state",
+                          "--trace", "--vars", "--png", "--hashes", "--golden"})
+        EXPECT_NE(r.out.find(o), std::string::npos) << o;
+    EXPECT_EQ(run_sim(dir, "--cavern 20").status, 2);
+    EXPECT_EQ(run_sim(dir, "--until sleeping").status, 2);
+    EXPECT_EQ(run_sim(dir, "--vars NOSUCH").status, 2);
+}
+
+TEST(Sim, StartsInACavernWithoutCheatModeAndWritesStateAndPicture) {
+    std::string dir = fixture_dir();
+    SimRun r = run_sim(dir, "--cavern 3 --frames 5 --state - --png " + dir + "/shown.png");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json_string(r.out, "stop"), "frames");
+    EXPECT_EQ(json_number(r.out, "frames"), 5);
+    EXPECT_EQ(json_number(r.out, "LEVEL"), 3);
+    EXPECT_EQ(json_number(r.out, "CHEAT"), 0);
+    EXPECT_EQ(json_number(r.out, "GAMEm"), 1);
+    EXPECT_EQ(json_number(r.out, "PLAYframe"), 5);
+    EXPECT_EQ(json_number(r.out, "cPOBBYx"), 96) << "cavern 3's own start, standing still";
+    EXPECT_NE(r.out.find("\"cMAP\": [\"33333333333333333333333333333333\", \"30000000"), std::string::npos);
+    EXPECT_EQ(r.out.find("Grottan BeOS"), std::string::npos) << "the game's banner goes to stderr";
+
+    std::string png = read_file(dir + "/shown.png");
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    // IHDR: width and height, big-endian, after the signature and chunk head.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x01\x40\0\0\0\xf0", 8)) << "320 x 240";
+}
+
+TEST(Sim, FrameKeyedScriptActsOnItsFrame) {
+    std::string dir = fixture_dir();
+    std::ofstream(dir + "/right.keys") << "# walk right from frame 10\nf10 +P\n";
+    SimRun r = run_sim(dir, "--cavern 0 --keys " + dir + "/right.keys --frames 14 --trace - --vars cPOBBYx");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = table(r.out);   // line frame retrace cPOBBYx
+    ASSERT_EQ(rows.size(), 15u) << r.out;
+    long x0 = rows[0][3];
+    for (const auto &row : rows) {
+        if (row[1] < 10) {
+            EXPECT_EQ(row[3], x0) << "frame " << row[1];
+        } else {
+            EXPECT_GT(row[3], x0) << "frame " << row[1];
+        }
+    }
+    // Frames of play last SPEED + 1 = 3 retraces.
+    EXPECT_EQ(rows[5][2] - rows[4][2], 3);
+}
+
+TEST(Sim, StopConditions) {
+    std::string dir = fixture_dir();
+    std::ofstream(dir + "/right.keys") << "f1 +P\n";
+    struct Case {
+        const char *args;
+        int status;
+        const char *stop;
+        long gamem;   // -1: not checked
+    };
+    const Case cases[] = {
+        {"--cavern 0 --until completed", 0, "completed", 3},
+        {"--cavern 5 --until completed,dead", 0, "dead", -1},
+        {"--cavern 5 --until dead --frames 2", 4, "frames", 1},
+        {"--cavern 0 --retraces 40", 0, "retraces", -1},
+    };
+    for (const Case &c : cases) {
+        SimRun r = run_sim(dir, "--frames 400 " + std::string(c.args) + " --keys " + dir + "/right.keys --state -");
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_EQ(json_string(r.out, "stop"), c.stop) << c.args;
+        if (c.gamem >= 0) {
+            EXPECT_EQ(json_number(r.out, "GAMEm"), c.gamem) << c.args;
+        }
+        if (std::string(c.stop) == "retraces") {
+            EXPECT_EQ(json_number(r.out, "retrace"), 40) << c.args;
+        }
+    }
+}
+
+TEST(Sim, GoldenComparisonReportsTheFirstDifferingFrame) {
+    std::string dir = fixture_dir();
+    std::ofstream(dir + "/walk.keys") << "f3 +P\nf20 -P +O\n";
+    const std::string run = "--cavern 0 --keys " + dir + "/walk.keys --frames 30 ";
+    SimRun made = run_sim(dir, run + "--hashes " + dir + "/walk.golden");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string golden = read_file(dir + "/walk.golden");
+    EXPECT_EQ(run_sim(dir, run + "--golden " + dir + "/walk.golden").status, 0);
+
+    // Change the state hash of line 12 and the frame-buffer hash of line 25.
+    std::vector<std::string> lines;
+    std::istringstream in(golden);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 32u);   // the comment, frame 0, frames 1-30
+    auto flip = [](std::string &l, int field) {
+        size_t pos = 0;
+        for (int i = 0; i < field; ++i) pos = l.find(' ', pos) + 1;
+        l[pos] = l[pos] == '0' ? '1' : '0';
+    };
+    flip(lines[13], 3);
+    flip(lines[26], 4);
+    std::string edited;
+    for (auto &l : lines) edited += l + "\n";
+    std::ofstream(dir + "/edited.golden") << edited;
+    SimRun r = run_sim(dir, run + "--golden " + dir + "/edited.golden");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("first difference at line 12, frame 12, retrace "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(state differs)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 25"), std::string::npos) << "only the first difference is reported";
+
+    // A golden cut short, or one that goes on longer than the run.
+    std::string cut;
+    for (int i = 0; i < 11; ++i) cut += lines[i] + "\n";
+    std::ofstream(dir + "/cut.golden") << cut;
+    r = run_sim(dir, run + "--golden " + dir + "/cut.golden");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("goes on past its last line 10"), std::string::npos) << r.err;
+    r = run_sim(dir, "--cavern 0 --keys " + dir + "/walk.keys --frames 20 --golden " + dir + "/walk.golden");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the golden goes on to line 30"), std::string::npos) << r.err;
+}
