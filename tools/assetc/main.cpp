@@ -2,6 +2,7 @@
 //   assetc build ASSETS OUT                 compile every source
 //   assetc --png FILE OUT.png [--scale N] [--bank B] [--palette PAL]
 //                                           render a gfxdata file for review
+//   assetc --sections SCORE                 list the tune's sections and lengths
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: assetc build ASSETS OUT\n"
-                 "       assetc --png GFXDATA-FILE OUT.png [--scale N] [--bank B] [--palette PALMAIN]\n");
+                 "       assetc --png GFXDATA-FILE OUT.png [--scale N] [--bank B] [--palette PALMAIN]\n"
+                 "       assetc --sections SCORE\n");
     return 2;
 }
 
@@ -59,8 +61,30 @@ int png_mode(int argc, char **argv) {
 }
 }  // namespace
 
+// Each section's number, start and length in seconds and in 60 Hz retraces.
+int sections_mode(const std::string &path) {
+    bool ok = false;
+    std::string text = read_text(path, ok);
+    if (!ok) { std::fprintf(stderr, "assetc: cannot read %s\n", path.c_str()); return 1; }
+    try {
+        Tune t = compile_score(text, path);
+        double tick_s = 60.0 / t.bpm / t.ppq;
+        for (size_t i = 0; i < t.sections.size(); ++i) {
+            uint32_t end = i + 1 < t.sections.size() ? t.sections[i + 1].second : t.length;
+            double len = (end - t.sections[i].second) * tick_s;
+            std::printf("section %3d  starts %7.2f s  lasts %7.2f s  (%5.0f retraces)\n", t.sections[i].first,
+                        t.sections[i].second * tick_s, len, len * 60.0);
+        }
+    } catch (const AssetError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv) {
     if (argc >= 2 && !std::strcmp(argv[1], "--png")) return png_mode(argc, argv);
+    if (argc == 3 && !std::strcmp(argv[1], "--sections")) return sections_mode(argv[2]);
     if (argc != 4 || std::strcmp(argv[1], "build")) return usage();
     try {
         int warnings = build_all(argv[2], argv[3]);

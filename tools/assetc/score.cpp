@@ -3,7 +3,7 @@
 //   tempo 120
 //   section 13
 //   voice ch=1 prog=0 vel=80 gate=90
-//     c4:q e4 g4 c5:h | (d4:e e4)x2 r:q c4+e4+g4:w
+//     c4:q e4 g4 c5:h | ( d4:e e4 )x2 r:q c4+e4+g4:w
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -67,6 +67,7 @@ struct Compiler {
     bool in_section = false;
     Voice voice;
     bool in_voice = false;
+    int beats_per_bar = 4;
     // Open repeat groups: where each began in the event list and the tick.
     struct Group { size_t first_event; uint32_t tick; };
     std::vector<Group> groups;
@@ -92,7 +93,14 @@ struct Compiler {
     }
 
     void note_word(const std::string &w, int line) {
-        if (w == "|") return;
+        if (w == "|") {
+            // A bar line must fall on a whole bar from the section's start.
+            uint32_t bar = static_cast<uint32_t>(tune.ppq * beats_per_bar);
+            if (voice.tick % bar != 0)
+                throw AssetError(file, line, "bar line at beat " + std::to_string(voice.tick / tune.ppq) +
+                                                 ", not on a bar of " + std::to_string(beats_per_bar) + " beats");
+            return;
+        }
         if (w == "(") {
             groups.push_back({tune.events.size(), voice.tick});
             return;
@@ -202,6 +210,11 @@ struct Compiler {
                 meta.insert(meta.end(), mark.begin(), mark.end());
                 add(section_start, 0, meta);
                 in_section = true;
+            } else if (t[0] == "meter") {
+                if (t.size() != 2) throw AssetError(file, ln.number, "meter takes the beats in a bar");
+                long b = parse_number(t[1], file, ln.number);
+                if (b < 1 || b > 16) throw AssetError(file, ln.number, "meter must be 1..16 beats");
+                beats_per_bar = static_cast<int>(b);
             } else if (t[0] == "voice") {
                 voice_line(t, ln.number);
             } else {
