@@ -159,6 +159,9 @@ TEST(Music, FlipsInEveryFrameTheKeyIsDown) {
     }
     Frame();
     EXPECT_EQ(MUSICon, 0);
+    Frame({GRK_J, GRK_L});   // two music keys still flip it once
+    EXPECT_EQ(MUSICon, 1);
+    EXPECT_FALSE(hl_muted());
 }
 
 TEST(GameKeys, EscLeavesAndF12StartsTheEnding) {
@@ -208,6 +211,10 @@ TEST(Death, SevenFadesThenALifeThenTheRestart) {
             const u32 r0 = hl_retraces();
             Frame();
             EXPECT_EQ(hl_retraces(), r0 + 1);   // one palette change a step
+            // Eight fade steps toward black each time.
+            int wrong = 0;
+            for (int i = 0; i < 768; ++i) wrong += hl_palette()[i] != std::max(PALmain[i] - 8 * step, 0);
+            EXPECT_EQ(wrong, 0);
             EXPECT_EQ(LIVES, t.lives);
             EXPECT_EQ(GAMEm, 2);
         }

@@ -1,6 +1,7 @@
 // What the miner touches: deadly blocks, keys, crumbling floors, the exit
 // and switches, played through the real frame.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "data/cavern.h"
 #include "data/gfx.h"
@@ -330,4 +331,21 @@ TEST(Switches, ThrownWhenTheyOverlapHisBody) {
         Frame();
         EXPECT_EQ(cSWITCHs[1], t.want);
     }
+}
+
+TEST(Exit, PulsesInPlayOnceOpen) {
+    // One bright pixel in the portal: open, it is dimmed by a phase that
+    // steps every frame and comes back after sixteen.
+    Prepare(Cave(), 32, 104, false);
+    EXITx[0] = 160; EXITy[0] = 104; EXITgfx[0] = 2;
+    GFXexit[2 * 256] = 0x37;
+    Begin();
+    std::vector<int> seen;
+    for (int i = 0; i < 32; ++i) {
+        Frame();
+        seen.push_back(gr_gfx_getpixel(160, 104));
+    }
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(seen[i], seen[i + 16]) << i;
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 0x37), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), 0x30), seen.end());
 }

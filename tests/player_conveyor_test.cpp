@@ -129,8 +129,12 @@ TEST(Belt, WalkingAgainstItUntilTheKeyIsLetGo) {
 TEST(Belt, TheEndOfTheBelt) {
     // Open space beyond the end: carried off, on foot that frame, falling the next.
     Start(Cave(), 0, 86, ON_BELT_Y, 1);
-    int frames = 0;
-    while (cPOBBYm == 5 && frames++ < 20) Frame();
+    for (int i = 0; i < 6; ++i) {
+        Frame();
+        EXPECT_EQ(cPOBBYm, 5);
+    }
+    EXPECT_EQ(cPOBBYx, 72);   // the right foot is still over the belt's last cell
+    Frame();
     EXPECT_EQ(cPOBBYx, 70);   // neither foot over the belt any more
     EXPECT_EQ(cPOBBYm, 0);
     Frame();

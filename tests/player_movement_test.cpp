@@ -134,6 +134,8 @@ TEST(MinerJump, EighteenStepsFromAStandingStart) {
             EXPECT_EQ(cPOBBYx, 100 + t.dx * (i + 1)) << "frame " << i + 1;
             EXPECT_EQ(cPOBBYm, i < 17 ? t.mid_m : 0) << "frame " << i + 1;
         }
+        // The way down already counts towards a fall that may follow.
+        EXPECT_EQ(cPOBBYfall, 16);
         // The pitch step climbs to 10 and falls back to 2; a leap clears it
         // after its first step, so it climbs again from 1 and peaks at 9.
         std::vector<long> pitches, want;
@@ -296,6 +298,50 @@ TEST(MinerBounds, LeavingTheCavernReadsAsOpenSpace) {
     for (int i = 0; i < 60; ++i) Frame(kO);
     EXPECT_EQ(cPOBBYm, 4);       // still falling: nothing down there to land on
     EXPECT_GT(cPOBBYy, 128);
+    // A long fall's sound falls in pitch and starts again every twelve steps.
+    std::vector<long> pitch;
+    for (const HlSound &s : hl_sound_log())
+        if (s.op == "jump") pitch.push_back(s.arg);
+    ASSERT_GT(pitch.size(), 24u);
+    for (size_t i = pitch.size() - 24; i + 1 < pitch.size(); ++i)
+        EXPECT_EQ(pitch[i + 1], pitch[i] == 16384 - 11000 ? 16384 : pitch[i] - 1000) << i;
     EXPECT_EQ(0, std::memcmp(map_before, cMAP, 512));
     EXPECT_EQ(0, std::memcmp(crumb_before, cCRUMB, 512));
+}
+
+TEST(MinerProbes, BetweenCellRowsTheLowerProbesMatter) {
+    // Half-way between cell rows (as in a jump or a fall) the probes at
+    // y + 12 (walls at the side) and y + 14 (deadly blocks) reach one row
+    // further down than y + 8 does.
+    struct Case {
+        const char *name;
+        char cell;
+        int col, row;
+        u16 y;
+        int op;        // 0 kill test, 1 step left, 2 step right (from x 40: columns 5 and 6)
+        int want;      // kill test result, or the x after the step
+    };
+    const Case cases[] = {
+        {"deadly block at the bottom of the body", 'x', 5, 13, 92, 0, 1},
+        {"deadly block just below the body", 'x', 5, 14, 92, 0, 0},
+        {"deadly block at the head", 'X', 6, 11, 92, 0, 1},
+        {"deadly block just above the head", 'X', 5, 10, 88, 0, 0},
+        {"wall at the right knee", '#', 6, 14, 100, 2, 40},
+        {"wall just below the knee", '#', 6, 14, 92, 2, 42},
+        {"wall at the left knee", '#', 4, 14, 100, 1, 40},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        Cave cave;
+        cave.set(t.col, t.row, t.cell);
+        Start(cave, 40, 104, t.op == 2 ? 0 : 1);
+        cPOBBYx = 40;
+        cPOBBYy = t.y;
+        if (t.op == 0) {
+            EXPECT_EQ(CheckPobbyKillBlock() != 0, t.want != 0);
+        } else {
+            t.op == 1 ? DoPobbyLeft() : DoPobbyRight();
+            EXPECT_EQ(cPOBBYx, t.want);
+        }
+    }
 }
