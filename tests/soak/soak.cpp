@@ -59,7 +59,6 @@ bool accepts_keys() {
 const int code_keys[6] = {GRK_4, GRK_1, GRK_7, GRK_3, GRK_5, GRK_0};
 int code_step = 0;
 u32 hold_until = 0;
-int held = GRK_NONE;
 
 void play_step(u32 r) {
     if (MODE == 3 || (MODE == 0 && (r & 63) == 0)) {   // loading screen, title: start
