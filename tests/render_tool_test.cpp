@@ -2,6 +2,7 @@
 // of the cavern, magnified, in the real palette.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -16,9 +17,14 @@
 
 namespace {
 
+// The tool is built beside the test binary; CTest also names the build dir.
 std::string tool_path() {
-    const char *b = std::getenv("GROTTAN_BUILD_DIR");
-    return b ? std::string(b) + "/grottan-render" : "";
+    if (const char *b = std::getenv("GROTTAN_BUILD_DIR")) return std::string(b) + "/grottan-render";
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string self(buf, static_cast<size_t>(n));
+    return self.substr(0, self.rfind('/')) + "/grottan-render";
 }
 
 int run(const std::string &args) {
@@ -38,7 +44,7 @@ void fixture_art() {
 }  // namespace
 
 TEST(RenderTool, PictureIsTheFirstFrameMagnifiedInThePalette) {
-    if (tool_path().empty()) GTEST_SKIP() << "GROTTAN_BUILD_DIR not set";
+    if (access(tool_path().c_str(), X_OK) != 0) GTEST_SKIP() << "grottan-render not built";
     fx_reset();
     fixture_art();
     std::string dir = fx_data_dir();
@@ -65,7 +71,7 @@ TEST(RenderTool, PictureIsTheFirstFrameMagnifiedInThePalette) {
 }
 
 TEST(RenderTool, AllCavernsAndBadArguments) {
-    if (tool_path().empty()) GTEST_SKIP() << "GROTTAN_BUILD_DIR not set";
+    if (access(tool_path().c_str(), X_OK) != 0) GTEST_SKIP() << "grottan-render not built";
     fx_reset();
     fixture_art();
     std::string dir = fx_data_dir();
