@@ -5,6 +5,7 @@
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/music.h"
 
 namespace {
 std::multimap<u32, std::pair<int, bool>> events;   // retrace -> (key, down)
@@ -14,7 +15,6 @@ u32 flushes = 0;
 std::vector<u8> shown;
 u8 shown_pal[768];
 std::vector<HlSound> sounds;
-bool muted = false;
 u8 live_keys[GRK_COUNT];
 
 void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, arg}); }
@@ -39,7 +39,8 @@ void hl_reset() {
     shown.clear();
     std::memset(shown_pal, 0, sizeof shown_pal);
     sounds.clear();
-    muted = false;
+    mus_stop();
+    mus_set_muted(false);
     std::memset(live_keys, 0, sizeof live_keys);
     std::memset(gr_keys, 0, sizeof gr_keys);
     gr_retraces = 0;
@@ -67,7 +68,7 @@ const u8 *hl_palette() { return gr_curpal; }
 const u8 *hl_shown_palette() { return shown_pal; }
 const std::vector<HlSound> &hl_sound_log() { return sounds; }
 void hl_clear_sound_log() { sounds.clear(); }
-bool hl_muted() { return muted; }
+bool hl_muted() { return mus_muted(); }
 
 // ---- the gr_ operations that need a back end --------------------------------
 
@@ -75,6 +76,7 @@ void gr_gfx_init() {
     gr_set_offsets();
     gr_fb_create(scrnwidth, scrnheight);
     std::memset(gr_curpal, 0, sizeof gr_curpal);
+    mus_load_file("game.mid");   // no tune: silent, as on a machine without it
     sample_keys();
 }
 
@@ -102,13 +104,26 @@ void gr_gfx_palset(const u8 *pal) {
 
 void gr_keyb_update() { sample_keys(); }
 
-void gr_snd_playmod(int position) { log_sound("playmod", position); }
-void gr_snd_stopmod() { log_sound("stopmod", 0); }
-int gr_snd_getmodpos() { return 0; }
+// The sound calls are logged; the tune's position and notes come from the
+// music clock, exactly as the real back end reports them.
+void gr_snd_playmod(int position) {
+    log_sound("playmod", position);
+    mus_start(position, gr_retraces);
+}
+void gr_snd_stopmod() {
+    log_sound("stopmod", 0);
+    mus_stop();
+}
 void gr_snd_update() {}
 void gr_snd_jump(unsigned f) { log_sound("jump", f); }
 void gr_snd_jump2(unsigned f) { log_sound("jump2", f); }
 void gr_snd_pick(int rate) { log_sound("pick", rate); }
 void gr_snd_die(int rate) { log_sound("die", rate); }
-void gr_snd_mute() { muted = true; log_sound("mute", 0); }
-void gr_snd_unmute() { muted = false; log_sound("unmute", 0); }
+void gr_snd_mute() {
+    mus_set_muted(true);
+    log_sound("mute", 0);
+}
+void gr_snd_unmute() {
+    mus_set_muted(false);
+    log_sound("unmute", 0);
+}

@@ -1,0 +1,25 @@
+// What the pieces of the Allegro back end tell each other. Only the files in
+// this directory include <allegro.h>.
+#pragma once
+
+// True when an X display can be opened (display_probe.cpp).
+bool al_display_available();
+
+// The steady 60 Hz retrace clock (retrace.cpp).
+void al_retrace_start();
+void al_retrace_stop();
+void al_retrace_wait();          // block until the next tick
+void al_ticklog_write();         // GROTTAN_TICKLOG: the tick times, at the end
+
+// Key sampling into gr_keys (keyboard.cpp).
+void al_keys_sample();
+
+// Sound (sound.cpp).
+void al_sound_init();
+void al_sound_shutdown();
+void al_sound_follow_clock();    // once a retrace: keep the player on the music clock
+
+// Where Allegro's software synthesiser finds its patches: a GUS-style
+// directory with a default.cfg built from the system's patch set (patches.cpp).
+// Returns the path of the default.cfg, or nullptr when there is no patch set.
+const char *al_patch_config();

@@ -1,0 +1,149 @@
+// The window, the magnified copy of the frame buffer and the palette.
+// The game draws into the shared 8-bit gr_fb; only the flush magnifies it,
+// by a whole factor, nearest neighbour, so every game pixel is a square.
+#include <allegro.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include "platform/allegro/allegro_backend.h"
+#include "platform/backend.h"
+#include "platform/gr.h"
+
+namespace {
+BITMAP *magnified = nullptr;   // the display's size; rows written directly
+int factor = 1;
+PALETTE allegro_pal;
+
+void on_close_button() { gr_quit_request = 1; }
+END_OF_FUNCTION(on_close_button)
+
+void on_signal(int) { gr_quit_request = 1; }
+
+void fail(const char *why) {
+    std::fprintf(stderr, "grottan: no display available (%s)\n", why);
+    std::exit(1);
+}
+
+// The largest whole factor, at most 4, at which the window fits the desktop
+// (leaving room for a title bar and a panel).
+int desktop_factor(int w, int h) {
+    int dw = 0, dh = 0;
+    if (get_desktop_resolution(&dw, &dh) != 0 || dw <= 0 || dh <= 0) return 1;
+    int k = 4;
+    while (k > 1 && (w * k > dw || h * k > dh - 48)) --k;
+    return k;
+}
+
+bool open_window(int w, int h) {
+    int k = (gr_scale >= 1 && gr_scale <= 4) ? gr_scale : desktop_factor(w, h);
+    for (; k >= 1; --k) {
+        if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w * k, h * k, 0, 0) == 0) {
+            factor = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Each game pixel becomes k bytes of one row of the magnified bitmap.
+template <int K>
+void widen(u8 *dst, const u8 *src, int w) {
+    for (int x = 0; x < w; ++x, dst += K) {
+        const u8 c = src[x];
+        for (int i = 0; i < K; ++i) dst[i] = c;
+    }
+}
+}  // namespace
+
+void gr_gfx_init() {
+    gr_set_offsets();
+    if (!al_display_available()) fail("is DISPLAY set?");
+    if (allegro_init() != 0) fail("the graphics library would not start");
+    install_keyboard();
+    install_timer();
+    set_color_depth(8);
+
+    bool ok = false;
+    if (scrnwidth == 640) {   // "--fullscreen": a full-screen mode, else a window
+        ok = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, scrnwidth, scrnheight, 0, 0) == 0;
+        factor = 1;
+    }
+    if (!ok) ok = open_window(scrnwidth, scrnheight);
+    if (!ok) {
+        static char why[160];
+        std::snprintf(why, sizeof why, "no graphics mode could be set: %s", allegro_error);
+        allegro_exit();
+        fail(why);
+    }
+    if (SCREEN_W < scrnwidth * factor || SCREEN_H < scrnheight * factor) factor = 1;
+    set_window_title("Grottan");
+    LOCK_FUNCTION(on_close_button);
+    set_close_button_callback(on_close_button);
+    // After allegro_init, which puts handlers of its own on these signals.
+    std::signal(SIGTERM, on_signal);
+    std::signal(SIGINT, on_signal);
+
+    gr_fb_create(scrnwidth, scrnheight);
+    magnified = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!gr_fb || !magnified) {
+        allegro_exit();
+        fail("out of memory for the frame buffer");
+    }
+    clear_to_color(magnified, 0);
+    al_retrace_start();
+    al_sound_init();
+    al_keys_sample();
+}
+
+void gr_gfx_shutdown() {
+    clear_keybuf();
+    if (magnified) destroy_bitmap(magnified);
+    magnified = nullptr;
+    gr_fb_destroy();
+    al_sound_shutdown();
+    al_retrace_stop();
+    set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    allegro_exit();   // closes the window
+    al_ticklog_write();
+}
+
+void gr_gfx_waitvr() {
+    al_retrace_wait();
+    ++gr_retraces;
+    al_sound_follow_clock();
+    al_keys_sample();
+}
+
+void gr_gfx_flush() {
+    gr_gfx_waitvr();
+    if (!gr_fb || !magnified) return;
+    const int w = scrnwidth, k = factor, row = w * k;
+    for (int y = 0; y < scrnheight; ++y) {
+        const u8 *src = gr_fb + static_cast<size_t>(y) * w;
+        u8 *dst = magnified->line[y * k];
+        switch (k) {
+        case 1: std::memcpy(dst, src, w); break;
+        case 2: widen<2>(dst, src, w); break;
+        case 3: widen<3>(dst, src, w); break;
+        default: widen<4>(dst, src, w); break;
+        }
+        for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
+    }
+    blit(magnified, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+}
+
+// Setting a palette waits for the retrace, as it would on real hardware.
+void gr_gfx_palset(const u8 *pal) {
+    gr_gfx_waitvr();
+    std::memcpy(gr_curpal, pal, sizeof gr_curpal);
+    // Allegro looks components up in 64-entry tables; a byte above 63 from a
+    // bad palette file would read past them, so it is clamped to full.
+    auto c = [](u8 v) { return static_cast<unsigned char>(v > 63 ? 63 : v); };
+    for (int i = 0; i < 256; ++i) {
+        allegro_pal[i].r = c(pal[3 * i]);
+        allegro_pal[i].g = c(pal[3 * i + 1]);
+        allegro_pal[i].b = c(pal[3 * i + 2]);
+    }
+    set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above
+}
