@@ -127,7 +127,7 @@ TEST(Pause, HeldToPauseAnotherKeyToGoOn) {
     EXPECT_EQ(cAIR, air);
     EXPECT_EQ(cAIRp, airp);
     EXPECT_EQ(PLAYframe, frames);
-    Frame({GRK_M});
+    Frame({GRK_SPACE});
     EXPECT_EQ(PAUSE, 0);
     EXPECT_EQ(PLAYframe, frames + 1);
     EXPECT_EQ(hl_retraces(), r0 + 1);
@@ -181,6 +181,12 @@ TEST(GameKeys, EscLeavesAndF12StartsTheEnding) {
     EXPECT_EQ(LASTp, 0);
     EXPECT_EQ(TEXTm, 0);
     EXPECT_EQ(TEXTink, 7);
+    // Still held, it starts the ending again on the next pass.
+    LASTm = 3; LASTc = 40;
+    Frame({GRK_F12});
+    EXPECT_EQ(GAMEm, 5);
+    EXPECT_EQ(LASTm, 0);
+    EXPECT_EQ(LASTc, 0);
 }
 
 TEST(Death, SevenFadesThenALifeThenTheRestart) {
