@@ -150,16 +150,17 @@ TEST(TitleScreen, NotesMapOntoTheWhiteKeys) {
         int note, key;
     };
     const Case cases[] = {
-        {PIANO_LOW_NOTE, 0},      // F2
-        {PIANO_LOW_NOTE + 1, 0},  // F sharp lights the F
-        {PIANO_LOW_NOTE + 2, 1},
-        {PIANO_LOW_NOTE + 7, 4},  // C3
-        {60, 11},                 // middle C
-        {61, 11},
-        {62, 12},
-        {PIANO_LOW_NOTE - 1, -1},
-        {95, 31},
-        {96, -1},
+        {36, 0},    // C2, the lowest key
+        {37, 0},    // C sharp lights the C
+        {38, 1},
+        {43, 4},    // G2, the title tune's lowest note
+        {60, 14},   // middle C
+        {61, 14},
+        {62, 15},
+        {83, 27},   // B5, the tune's highest
+        {89, 31},   // F6, the last key
+        {35, -1},
+        {91, -1},
         {127, -1},
         {0, -1},
     };

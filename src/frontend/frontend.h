@@ -34,9 +34,10 @@ extern u8 PIANOkhit[32];
 void DrawPiano();
 void UpdatePianoKeys();
 void ClearPianoKeys();
-// The lowest white key plays MIDI note 41 (F2); the 32 white keys reach up
-// to note 95. A sharp lights the white key below it.
-static const int PIANO_LOW_NOTE = 41;
+// The keyboard picture starts on a C: its lowest white key plays MIDI note 36
+// (C2) and the 32 white keys reach up to note 89 (F6), room for the title
+// tune's range. A sharp lights the white key below it.
+static const int PIANO_LOW_NOTE = 36;
 // The white key (0..31) that shows a MIDI note, or -1 off the keyboard.
 int PianoKeyForNote(int note);
 // Sets the flags of the keys of the title tune's notes sounding now.

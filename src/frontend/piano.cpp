@@ -5,7 +5,7 @@
 #include "frontend/frontend.h"
 #include "platform/gr.h"
 
-// Key shapes from left to right.
+// Key shapes from left to right, C D E F G A B over and over.
 const u8 PIANOkey[32] = {
     0, 1, 2, 0, 1, 1, 2, 0, 1, 2, 0, 1, 1, 2, 0, 1,
     2, 0, 1, 1, 2, 0, 1, 2, 0, 1, 1, 2, 0, 1, 2, 3,
