@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 #include "data/levels.h"
 #include "support/fixture.h"
@@ -23,9 +24,13 @@ std::string read_file(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The runner is built beside the test binary.
 std::string sim_path() {
-    const char *b = std::getenv("GROTTAN_BUILD_DIR");
-    return std::string(b ? b : ".") + "/grottan-sim";
+    if (const char *b = std::getenv("GROTTAN_BUILD_DIR")) return std::string(b) + "/grottan-sim";
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string path = n > 0 ? std::string(exe, static_cast<size_t>(n)) : "./x";
+    return path.substr(0, path.rfind('/')) + "/grottan-sim";
 }
 
 SimRun run_sim(const std::string &dir, const std::string &args) {
@@ -133,21 +138,24 @@ TEST(Sim, FrameKeyedScriptActsOnItsFrame) {
 
 TEST(Sim, StopConditions) {
     std::string dir = fixture_dir();
-    std::ofstream(dir + "/right.keys") << "f1 +P\n";
     struct Case {
         const char *args;
+        const char *keys;
         int status;
         const char *stop;
         long gamem;   // -1: not checked
     };
     const Case cases[] = {
-        {"--cavern 0 --until completed", 0, "completed", 3},
-        {"--cavern 5 --until completed,dead", 0, "dead", -1},
-        {"--cavern 5 --until dead --frames 2", 4, "frames", 1},
-        {"--cavern 0 --retraces 40", 0, "retraces", -1},
+        {"--cavern 0 --until completed", "f1 +P", 0, "completed", 3},
+        {"--cavern 5 --until completed,dead", "f1 +P", 0, "dead", -1},
+        {"--cavern 5 --until dead --frames 2", "f1 +P", 4, "frames", 1},
+        {"--cavern 0 --retraces 40", "f1 +P", 0, "retraces", -1},
+        // Paused, and nothing in the script to resume: the runner gives up.
+        {"--cavern 0 --spin-limit 1000", "f5 +A", 3, "spin", 1},
     };
     for (const Case &c : cases) {
-        SimRun r = run_sim(dir, "--frames 400 " + std::string(c.args) + " --keys " + dir + "/right.keys --state -");
+        std::ofstream(dir + "/case.keys") << c.keys << "\n";
+        SimRun r = run_sim(dir, "--frames 400 " + std::string(c.args) + " --keys " + dir + "/case.keys --state -");
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
         EXPECT_EQ(json_string(r.out, "stop"), c.stop) << c.args;
         if (c.gamem >= 0) {
@@ -199,4 +207,39 @@ TEST(Sim, GoldenComparisonReportsTheFirstDifferingFrame) {
     r = run_sim(dir, "--cavern 0 --keys " + dir + "/walk.keys --frames 20 --golden " + dir + "/walk.golden");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("the golden goes on to line 30"), std::string::npos) << r.err;
+}
+
+TEST(Sim, RunsDoNotDependOnOrChangeThePlayersSettings) {
+    std::string dir = fixture_dir();
+    const std::string mine("\x10\x27\0\0\0\0\0\1", 8);   // high score 10000, speed 0
+    std::ofstream(dir + "/gr-conf.cfg", std::ios::binary) << mine;
+    std::ofstream(dir + "/other.cfg", std::ios::binary) << std::string("\0\0\0\0\3\0\0\1", 8);
+    struct Case {
+        const char *flags;
+        long speed, hiscore;
+        bool writes_file;
+    };
+    const Case cases[] = {
+        {"", 2, 0, false},
+        {"--settings OTHER", 3, 0, false},
+        {"--in-place", 0, 10000, true},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(dir + "/gr-conf.cfg", std::ios::binary) << mine;
+        std::string flags = c.flags;
+        if (flags.find("OTHER") != std::string::npos) flags = "--settings " + dir + "/other.cfg";
+        SimRun r = run_sim(dir, flags + " --cavern 0 --frames 2 --state -");
+        ASSERT_EQ(r.status, 0) << c.flags << r.err;
+        EXPECT_EQ(json_number(r.out, "SPEED"), c.speed) << c.flags;
+        EXPECT_EQ(json_number(r.out, "HISCORE"), c.hiscore) << c.flags;
+        EXPECT_EQ(json_number(r.out, "frames"), 2) << c.flags;
+        // Only the in-place run writes the player's file (with the same
+        // high score and speed; the video-mode byte may differ).
+        std::string after = read_file(dir + "/gr-conf.cfg");
+        if (c.writes_file) {
+            EXPECT_EQ(after.substr(0, 5), mine.substr(0, 5)) << c.flags;
+        } else {
+            EXPECT_EQ(after, mine) << c.flags;
+        }
+    }
 }

@@ -61,6 +61,10 @@ void replay_play_script(const ReplayScript &s);
 void replay_clear();
 bool replay_recording();
 bool replay_playing();
+// True while playback still has a change for a later key sample of the
+// retrace now running (a paused game waits for such changes without any
+// retrace passing).
+bool replay_due_this_retrace();
 
 // Called at the end of every key sample, after playback has set gr_keys
 // (nullptr for none). The headless runner watches the game through it.

@@ -1,7 +1,10 @@
 // grottan-sim: the real start-up and mode loop over the headless back end.
+#include <dirent.h>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 #include "platform/headless.h"
@@ -10,6 +13,64 @@
 #include "shell/shell.h"
 #include "sim_options.h"
 #include "sim_watch.h"
+
+namespace {
+const char kSettings[] = "gr-conf.cfg";
+
+bool copy_file(const std::string &from, const std::string &to) {
+    FILE *in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE *out = std::fopen(to.c_str(), "wb");
+    if (!out) {
+        std::fclose(in);
+        return false;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+    std::fclose(in);
+    return std::fclose(out) == 0;
+}
+
+// A run must not depend on, or change, the settings file a player keeps in
+// the data directory: it runs in a scratch directory of links to the data.
+std::string make_scratch(const SimOptions &o) {
+    char tmpl[] = "/tmp/grottan-sim-XXXXXX";
+    if (!mkdtemp(tmpl)) return "";
+    std::string scratch = tmpl;
+    if (DIR *d = opendir(o.dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..") || !std::strcmp(e->d_name, kSettings))
+                continue;
+            if (symlink((o.dir + "/" + e->d_name).c_str(), (scratch + "/" + e->d_name).c_str()) != 0) {
+                std::perror(e->d_name);
+            }
+        }
+        closedir(d);
+    } else {
+        std::perror(o.dir.c_str());
+    }
+    if (!o.settings.empty() && !copy_file(o.settings, scratch + "/" + kSettings)) std::perror(o.settings.c_str());
+    return scratch;
+}
+
+// Links and the files the run wrote go; the directory is removed if empty.
+void remove_scratch(const std::string &scratch) {
+    if (DIR *d = opendir(scratch.c_str())) {
+        std::vector<std::string> names;
+        while (dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+        for (const std::string &n : names) {
+            std::string p = scratch + "/" + n;
+            struct stat st;
+            if (lstat(p.c_str(), &st) == 0 && (S_ISLNK(st.st_mode) || n == kSettings)) unlink(p.c_str());
+            else std::fprintf(stderr, "grottan-sim: the run left %s\n", p.c_str());
+        }
+    }
+    rmdir(scratch.c_str());
+}
+}  // namespace
 
 int main(int argc, char **argv) {
     SimOptions o;
@@ -26,8 +87,16 @@ int main(int argc, char **argv) {
     }
     if (!sim_watch_begin(o, out)) return 2;
 
+    std::string run_dir = o.dir;
+    if (!o.in_place) {
+        run_dir = make_scratch(o);
+        if (run_dir.empty()) {
+            std::perror("grottan-sim: scratch directory");
+            return 2;
+        }
+    }
     std::vector<std::string> args;
-    args.push_back(o.dir + "/grottan");
+    args.push_back(run_dir + "/grottan");
     for (const std::string &a : o.game_args) args.push_back(a);
     if (!o.keys.empty()) {
         args.push_back("--play");
@@ -42,6 +111,7 @@ int main(int argc, char **argv) {
     GrottanMain(static_cast<int>(args.size()), argvp.data());
     replay_set_sample_hook(nullptr);
     std::fflush(stdout);
+    if (!o.in_place) remove_scratch(run_dir);
 
     SimResult r = sim_watch_end();
     const SimSnapshot &s = r.snap;

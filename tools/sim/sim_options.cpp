@@ -13,10 +13,16 @@ static const char help_text[] =
     "\n"
     "  --dir DIR          data directory to run in (default: the directory of\n"
     "                     grottan-sim); the program starts as DIR/grottan\n"
+    "  --settings FILE    start from this settings file (default: none, so the\n"
+    "                     game's defaults: speed 2, high score 0)\n"
+    "  --in-place         run in DIR itself, reading and writing its gr-conf.cfg;\n"
+    "                     otherwise the run gets a scratch copy of DIR (links to\n"
+    "                     its files) that is removed afterwards\n"
     "  --keys FILE        key script in the replay format; lines start with a\n"
     "                     retrace number (\"120 +O\") or a frame of play (\"f12 +SPACE\")\n"
     "  --cavern N         start a game directly in cavern N (0-19), skipping the\n"
-    "                     loading screen and the title; cheat mode stays off\n"
+    "                     loading screen and the title; cheat mode stays off;\n"
+    "                     the run stops when the game is left\n"
     "  --retraces N       stop after N retraces\n"
     "  --frames N         stop after N frames of play\n"
     "  --until COND       stop when COND holds; COND is completed (the exit was\n"
@@ -33,11 +39,12 @@ static const char help_text[] =
     "  --golden FILE      compare the hashes of every frame with FILE; the first\n"
     "                     difference is reported and the run stops with status 1\n"
     "  --spin-limit N     give up (status 3) after N key samples without a retrace\n"
-    "                     (a paused game that no key will resume); default 2000000\n"
+    "                     (a paused game that no key will resume); default 100000\n"
     "  --list-vars        print the names of the state variables and exit\n"
     "  -h, --help         this text\n"
     "\n"
     "FILE \"-\" is the standard output; the game's own texts go to standard error.\n"
+    "Give files named in the game's options (--record) with a full path.\n"
     "Everything after \"--\" goes to the game's command line (e.g. -- --cheat).\n"
     "Frames of play count from the start of the current cavern: 0 is the set-up,\n"
     "k the k-th frame of play that was not paused.\n"
@@ -108,6 +115,10 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
             std::exit(0);
         } else if (!std::strcmp(a, "--dir")) {
             o.dir = absolute(value(a));
+        } else if (!std::strcmp(a, "--settings")) {
+            o.settings = absolute(value(a));
+        } else if (!std::strcmp(a, "--in-place")) {
+            o.in_place = true;
         } else if (!std::strcmp(a, "--keys")) {
             o.keys = absolute(value(a));
         } else if (!std::strcmp(a, "--cavern")) {

@@ -7,6 +7,8 @@ enum SimUntil { UNTIL_COMPLETED = 1, UNTIL_DEAD = 2, UNTIL_OVER = 4, UNTIL_ENDIN
 
 struct SimOptions {
     std::string dir;              // data directory the program runs in
+    bool in_place = false;        // run in `dir` itself, with its settings file
+    std::string settings;         // settings file to start from (default: none)
     std::string keys;             // key script (replay format)
     int cavern = -1;              // start a game directly in this cavern
     unsigned long retraces = 0;   // stop after this many retraces (0: no limit)
@@ -18,7 +20,7 @@ struct SimOptions {
     std::string png;              // the shown frame at the end
     std::string hashes;           // a line of hashes per frame of play
     std::string golden;           // hashes to compare with
-    unsigned long spin_limit = 2000000;   // key samples at one retrace before giving up
+    unsigned long spin_limit = 100000;   // key samples at one retrace before giving up
     std::vector<std::string> game_args;
 };
 

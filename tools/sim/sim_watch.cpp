@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "shell/replay.h"
 #include "shell/state_dump.h"
 
 namespace {
@@ -154,6 +155,9 @@ void pass_end() {
         if ((opt.until & UNTIL_ENDING) && GAMEm == 5) return stop("ending", 0);
     }
     if (opt.frames && result.frames >= opt.frames) return stop("frames", 0);
+    // A game started directly ends the run when it is left (Esc, or the end
+    // of the game-over or ending sequence): the title would run for ever.
+    if (started && opt.cavern >= 0 && MODE != 2) return stop("left the game", 0);
     // The program quits after this pass by itself: keep its last picture.
     if (gr_keys[GRK_F10] || gr_quit_request) stop("quit", 0);
 }
@@ -197,7 +201,9 @@ void sim_watch_sample() {
         // the end of a pass: waits always move to a new retrace.
         bool same = gr_retraces == last_retrace;
         last_retrace = gr_retraces;
-        if (same && ++spin > opt.spin_limit) {
+        // A paused game runs the loop without waiting; it can only be resumed
+        // by a change due at this very retrace.
+        if (same && !replay_due_this_retrace() && ++spin > opt.spin_limit) {
             std::fprintf(stderr, "grottan-sim: %lu key samples without a retrace; the game waits for a key "
                                  "the script never gives (paused?)\n", spin);
             stop("spin", 3);
