@@ -10,15 +10,49 @@
 #include "flow/game.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
+#include "platform/music.h"
 #include "render/render.h"
 #include "support/fixture.h"
 
 namespace {
+// A one-track tune at 120 beats a minute (a beat is 30 retraces) from
+// (tick, event bytes) pairs in order; 96 ticks a beat.
+std::vector<u8> midi(const std::vector<std::pair<u32, std::vector<u8>>> &events) {
+    std::vector<u8> track = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};   // 500,000 us a beat
+    u32 last = 0;
+    auto var = [&track](u32 v) {
+        u8 buf[4];
+        int n = 0;
+        do { buf[n++] = v & 0x7F; v >>= 7; } while (v);
+        while (n--) track.push_back(static_cast<u8>(buf[n] | (n ? 0x80 : 0)));
+    };
+    for (const auto &e : events) {
+        var(e.first - last);
+        last = e.first;
+        track.insert(track.end(), e.second.begin(), e.second.end());
+    }
+    const u8 end_of_track[] = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end_of_track, end_of_track + 4);
+    std::vector<u8> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
+    const u32 n = static_cast<u32>(track.size());
+    for (int s = 24; s >= 0; s -= 8) file.push_back(static_cast<u8>(n >> s));
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+std::vector<u8> marker(int section) {
+    const std::string text = "section " + std::to_string(section);
+    std::vector<u8> e = {0xFF, 0x06, static_cast<u8>(text.size())};
+    e.insert(e.end(), text.begin(), text.end());
+    return e;
+}
+
 const int kSun = 77, kHouse = 140, kWindow = 150;
 
 // The last cavern under way, about to be completed.
 void reach_the_end() {
     fx_reset();
+    mus_clear();   // no tune: the text stays up until a test brings one
     fx_plain_cavern(19);
     AIR[19] = 100;
     for (u8 &p : GFXsun) p = kSun;
@@ -164,4 +198,26 @@ TEST(Ending, StartedInAnotherCavernTheSunsetLastsAsLong) {
         ASSERT_EQ(sun_rows().first, -1) << "no sun outside the last cavern";
     }
     EXPECT_EQ(passes, 256);
+}
+
+TEST(Ending, ReturnsToTheTitleWhenTheTuneReachesItsClose) {
+    // The ending's section lasts two beats, 60 retraces, well inside the sunset.
+    const std::vector<u8> tune = midi({{0, marker(32)}, {0, {0x90, 60, 100}}, {96, {0x80, 60, 0}},
+                                       {192, marker(17)}, {288, {0x90, 64, 100}}, {384, {0x80, 64, 0}}});
+    reach_the_end();
+    ASSERT_TRUE(mus_load_bytes(tune.data(), tune.size()));
+    int passes = 0;
+    while (MODE == 2 && passes < 1000) {
+        DoGame();
+        ++passes;
+        if (LASTm < 3) {
+            ASSERT_EQ(MODE, 2) << "the sunset runs to its end whatever the tune";
+        }
+    }
+    EXPECT_EQ(passes, 1 + 256 + 2 + 1) << "the first text frame sees the close";
+    EXPECT_EQ(MODE, 0);
+    EXPECT_EQ(TITLEm, 0);
+    EXPECT_EQ(GAMEm, 0);
+    EXPECT_EQ(hl_sound_log().back().op, "stopmod");
+    mus_clear();
 }
