@@ -7,6 +7,8 @@
 const u8 CHEATkey[6] = {5, 2, 8, 4, 6, 11};
 
 void CheckCheat() {
+    // Only a state restored from outside could hold more; start the entry again.
+    if (CHEATp > 5) CHEATp = 0;
     // A digit of the code counts when it is let go.
     if (CHEATh == 1 && !gr_keyb_pressed(CHEATkey[CHEATp])) {
         ++CHEATp;
