@@ -33,6 +33,7 @@ TEST(ReplayFormat, AnEditedFileWithCommentsParses) {
         "20 +P                 # inserted later, out of order\n"
         "30.2 -O\n"
         "30.1 +F10\n"
+        "30.5000000000 +Q\n"
         "f7 +a\n"
         "F3 -a\n"
         "\t40\t-SPACE\n";
@@ -47,7 +48,8 @@ TEST(ReplayFormat, AnEditedFileWithCommentsParses) {
     EXPECT_EQ(s.settings.melody, -1) << "a setting the file does not name stays unset";
     EXPECT_EQ(s.settings.hiscore, -1);
     // Retrace events in time order (file order among equals), then frames.
-    EXPECT_EQ(events_of(s), "r10+ENTER r20+P r30-ENTER r30+O r30+SPACE r30.1+F10 r30.2-O r40-SPACE "
+    EXPECT_EQ(events_of(s), "r10+ENTER r20+P r30-ENTER r30+O r30+SPACE r30.1+F10 r30.2-O r30.5000000000+Q "
+                            "r40-SPACE "
                             "f3-A f7+A");
 }
 
@@ -71,6 +73,9 @@ TEST(ReplayFormat, MistakesAreReportedWithTheirLine) {
         {"levels 123456789\n", "line 1: expected \"levels"},
         {"speed\n", "line 1: expected \"speed <number>\""},
         {"speed 2 3\n", "line 1: expected \"speed <number>\""},
+        {"speed 256\n", "line 1: speed 256 is out of range (0 to 255)"},
+        {"lives 70000\n", "line 1: lives 70000 is out of range (0 to 65535)"},
+        {"12.99999999999999999999 +O\n", "line 1: \"12.99999999999999999999\" is neither"},
     };
     for (const Case &c : cases) {
         ReplayScript s;

@@ -4,6 +4,7 @@
 #include "shell/replay.h"
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,19 @@
 // ---- the text format ----------------------------------------------------------
 
 namespace {
-bool parse_u32(const std::string &s, int base, u32 &out) {
+bool parse_u64(const std::string &s, int base, u64 limit, u64 &out) {
     if (s.empty() || !std::isxdigit(static_cast<unsigned char>(s[0]))) return false;
+    errno = 0;
     char *end = nullptr;
     unsigned long long v = std::strtoull(s.c_str(), &end, base);
-    if (*end != 0 || v > UINT32_MAX) return false;
+    if (*end != 0 || errno == ERANGE || v > limit) return false;
+    out = v;
+    return true;
+}
+
+bool parse_u32(const std::string &s, int base, u32 &out) {
+    u64 v = 0;
+    if (!parse_u64(s, base, UINT32_MAX, v)) return false;
     out = static_cast<u32>(v);
     return true;
 }
@@ -33,7 +42,7 @@ bool parse_moment(const std::string &w, ReplayEvent &ev) {
     std::string rest = ev.by_frame ? w.substr(1) : w;
     size_t dot = rest.find('.');
     if (dot != std::string::npos) {
-        if (ev.by_frame || !parse_u32(rest.substr(dot + 1), 10, ev.sample)) return false;
+        if (ev.by_frame || !parse_u64(rest.substr(dot + 1), 10, UINT64_MAX, ev.sample)) return false;
         rest = rest.substr(0, dot);
     }
     if (rest.empty() || !std::isdigit(static_cast<unsigned char>(rest[0]))) return false;
@@ -81,6 +90,9 @@ bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) 
                    first == "lives") {
             if (!(words >> arg) || !parse_u32(arg, 10, n) || (words >> extra))
                 return fail("expected \"" + first + " <number>\"");
+            // Speed, melody and option are bytes; the lives a 16-bit count.
+            u32 most = first == "hiscore" ? UINT32_MAX : first == "lives" ? 65535u : 255u;
+            if (n > most) return fail(first + " " + arg + " is out of range (0 to " + std::to_string(most) + ")");
             ReplaySettings &s = out.settings;
             long &field = first == "speed" ? s.speed : first == "melody" ? s.melody
                         : first == "option" ? s.option : first == "hiscore" ? s.hiscore : s.lives;
@@ -128,7 +140,7 @@ void (*sample_hook)() = nullptr;
 // waiting, so one retrace can see many samples.
 bool seen_sample = false;
 u32 sample_retrace = 0;
-u32 sample_index = 0;
+u64 sample_index = 0;
 
 std::string record_path;
 bool record_started = false;
@@ -162,7 +174,8 @@ void start_recording() {
 void record_sample() {
     if (!record_started) start_recording();
     if (!record_fp || std::memcmp(record_state, gr_keys, sizeof record_state) == 0) return;
-    if (sample_index) std::fprintf(record_fp, "%u.%u", sample_retrace, sample_index);
+    if (sample_index)
+        std::fprintf(record_fp, "%u.%llu", sample_retrace, static_cast<unsigned long long>(sample_index));
     else std::fprintf(record_fp, "%u", sample_retrace);
     for (int k = 1; k < GRK_COUNT; ++k) {
         if (!gr_keys[k] == !record_state[k]) continue;

@@ -13,14 +13,17 @@
 #pragma once
 #include <string>
 #include <vector>
+#include <cstdint>
 #include "data/types.h"
+
+typedef uint64_t u64;
 
 static const int REPLAY_VERSION = 1;
 
 struct ReplayEvent {
     bool by_frame;   // at frame of play `at` instead of retrace `at`
     u32 at;          // retrace number or frame of play
-    u32 sample;      // key samples taken earlier at the same retrace
+    u64 sample;      // key samples taken earlier at the same retrace
     int key;         // GRK_*
     bool down;
 };
