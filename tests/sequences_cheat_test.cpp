@@ -79,6 +79,15 @@ TEST(CheatCode, EntryCountsOnReleaseAndStartsAgainOnAnyOtherKey) {
     type(kCode);
     EXPECT_EQ(CHEAT, 1);
 
+    // A count the entry cannot reach (a state restored from outside) starts it again.
+    start_game();
+    CHEATp = 200;
+    frame({GRK_4});
+    EXPECT_EQ(CHEATp, 0);
+    frame({});
+    type({GRK_1, GRK_7, GRK_3, GRK_5, GRK_0});
+    EXPECT_EQ(CHEAT, 1);
+
     // Holding the expected digit together with another key does no harm.
     start_game();
     for (int k : kCode) {
