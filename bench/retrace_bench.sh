@@ -5,10 +5,12 @@
 #   - the same for the returns from the retrace wait (what the game sees),
 #   - the CPU the mode loop uses, idle on the loading screen and on the
 #     title with its tune (aim: under 5 % of a core when idle).
-# Usage: retrace_bench.sh path/to/grottan [seconds]   (data files beside it)
+# Usage: retrace_bench.sh path/to/grottan [seconds] [program options, e.g. --scale 1]
+#        (data files beside the program)
 set -eu
 exe=$(readlink -f "$1")
 secs=${2:-10}
+shift; [ $# -gt 0 ] && shift
 src=$(dirname "$exe")
 here=$(dirname "$(readlink -f "$0")")
 
@@ -44,7 +46,7 @@ while [ ! -e /tmp/.X11-unix/X$n ] && [ $i -lt 50 ]; do sleep 0.1; i=$((i + 1)); 
 
 cpu_ticks() { awk '{print $14 + $15}' /proc/$1/stat; }
 
-GROTTAN_TICKLOG="$work/ticks.log" "$work/grottan" >"$work/out.log" 2>"$work/err.log" &
+GROTTAN_TICKLOG="$work/ticks.log" "$work/grottan" "$@" >"$work/out.log" 2>"$work/err.log" &
 gpid=$!
 sleep 2   # start-up over
 t0=$(date +%s.%N); c0=$(cpu_ticks $gpid)
@@ -59,6 +61,9 @@ if command -v xdotool >/dev/null; then
     sleep "$secs"
     t3=$(date +%s.%N); c3=$(cpu_ticks $gpid)
     title="$t2 $c2 $t3 $c3"
+fi
+if command -v xwininfo >/dev/null; then
+    echo "window: $(xwininfo -root -tree | sed -n 's/.*"Grottan".*)  *\([0-9]*x[0-9]*\).*/\1/p' | head -1) on a 1920x1080 screen"
 fi
 kill -TERM $gpid
 wait $gpid || { echo "bench: the program did not quit cleanly" >&2; cat "$work/err.log" >&2; exit 1; }

@@ -36,16 +36,20 @@ def cpu(name, span, hz):
 
 def main():
     log, hz = sys.argv[1], float(sys.argv[2])
-    ticks, wakes = [], []
+    ticks, wakes, flushes = [], [], []
     with open(log) as f:
         for line in f:
             kind, ns = line.split()
-            (ticks if kind == "tick" else wakes).append(int(ns))
+            {"tick": ticks, "wake": wakes, "flush": flushes}[kind].append(int(ns))
     # Leave out the first second: start-up, loading of the data.
     for name, times in (("retrace clock ticks", ticks), ("retrace waits", wakes)):
         if times:
             start = times[0] + 1_000_000_000
             spread(name, [t for t in times if t >= start])
+    if flushes:
+        fl = sorted(x / 1e3 for x in flushes[60:] or flushes)
+        print(f"flush (magnify + copy to the window): {len(fl)} flushes, mean {sum(fl) / len(fl):.0f} us, "
+              f"median {fl[len(fl) // 2]:.0f} us, p99 {fl[min(len(fl) - 1, int(0.99 * len(fl)))]:.0f} us")
     cpu("idle, loading screen", sys.argv[3], hz)
     if len(sys.argv) > 4:
         cpu("title screen with its tune", sys.argv[4], hz)

@@ -10,6 +10,9 @@ void al_retrace_start();
 void al_retrace_stop();
 void al_retrace_wait();          // block until the next tick
 void al_ticklog_write();         // GROTTAN_TICKLOG: the tick times, at the end
+bool al_ticklog_on();
+long long al_now_ns();           // monotonic clock
+void al_ticklog_flush(long long ns);   // how long one flush took
 
 // Key sampling into gr_keys (keyboard.cpp).
 void al_keys_sample();

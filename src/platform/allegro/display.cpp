@@ -118,6 +118,7 @@ void gr_gfx_waitvr() {
 void gr_gfx_flush() {
     gr_gfx_waitvr();
     if (!gr_fb || !magnified) return;
+    const long long started = al_ticklog_on() ? al_now_ns() : 0;
     const int w = scrnwidth, k = factor, row = w * k;
     for (int y = 0; y < scrnheight; ++y) {
         const u8 *src = gr_fb + static_cast<size_t>(y) * w;
@@ -131,6 +132,7 @@ void gr_gfx_flush() {
         for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
     }
     blit(magnified, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    if (started) al_ticklog_flush(al_now_ns() - started);
 }
 
 // Setting a palette waits for the retrace, as it would on real hardware.

@@ -19,15 +19,11 @@ bool running = false;
 // return from the wait, written out at shut-down. Unset, it costs one test.
 const int LOG_MAX = 1 << 16;
 bool logging = false;
-long long tick_ns[LOG_MAX], wake_ns[LOG_MAX];
+long long tick_ns[LOG_MAX], wake_ns[LOG_MAX], flush_ns[LOG_MAX];
 volatile int tick_logged = 0;
-int wake_logged = 0;
+int wake_logged = 0, flush_logged = 0;
 
-long long now_ns() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
+long long now_ns() { return al_now_ns(); }
 
 void on_tick() {
     if (logging && tick_logged < LOG_MAX) tick_ns[tick_logged++] = now_ns();
@@ -39,6 +35,17 @@ void on_tick() {
 }
 END_OF_FUNCTION(on_tick)
 }  // namespace
+
+long long al_now_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+bool al_ticklog_on() { return logging; }
+void al_ticklog_flush(long long ns) {
+    if (flush_logged < LOG_MAX) flush_ns[flush_logged++] = ns;
+}
 
 void al_retrace_start() {
     logging = std::getenv("GROTTAN_TICKLOG") != nullptr;
@@ -73,5 +80,6 @@ void al_ticklog_write() {
     const int n = tick_logged;
     for (int i = 0; i < n; ++i) std::fprintf(f, "tick %lld\n", tick_ns[i]);
     for (int i = 0; i < wake_logged; ++i) std::fprintf(f, "wake %lld\n", wake_ns[i]);
+    for (int i = 0; i < flush_logged; ++i) std::fprintf(f, "flush %lld\n", flush_ns[i]);
     std::fclose(f);
 }
