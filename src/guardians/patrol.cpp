@@ -22,7 +22,8 @@ void DoHRobo() {
     for (int i = 0; i < 4; ++i) {
         u16 x = cHROBOx[i];
         if (x == NONE16) continue;
-        const u16 step = static_cast<u16>(2 >> cHROBOs[i]);
+        // Codes of 2 and more stand still; a shift of 32 or more would be undefined.
+        const u16 step = static_cast<u16>(cHROBOs[i] < 2 ? 2 >> cHROBOs[i] : 0);
         // A step that would cross a turning point is taken back: the guardian
         // stands for a frame and turns.
         if (cHROBOd[i] != 0) {

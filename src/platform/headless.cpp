@@ -10,6 +10,7 @@
 namespace {
 std::multimap<u32, std::pair<int, bool>> events;   // retrace -> (key, down)
 void (*retrace_hook)(u32) = nullptr;
+void (*sample_hook)() = nullptr;
 u32 quit_at = 0;
 u32 flushes = 0;
 std::vector<u8> shown;
@@ -21,6 +22,7 @@ void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, ar
 
 // Bring the live key states up to this retrace and take the snapshot.
 void sample_keys() {
+    if (sample_hook) sample_hook();
     while (!events.empty() && events.begin()->first <= gr_retraces) {
         auto e = events.begin()->second;
         if (e.first > 0 && e.first < GRK_COUNT) live_keys[e.first] = e.second ? 1 : 0;
@@ -34,6 +36,7 @@ void sample_keys() {
 void hl_reset() {
     events.clear();
     retrace_hook = nullptr;
+    sample_hook = nullptr;
     quit_at = 0;
     flushes = 0;
     shown.clear();
@@ -56,6 +59,7 @@ void hl_set_key(int key, bool down) {
     if (key > 0 && key < GRK_COUNT) live_keys[key] = down ? 1 : 0;
 }
 void hl_set_retrace_hook(void (*hook)(u32)) { retrace_hook = hook; }
+void hl_set_sample_hook(void (*hook)()) { sample_hook = hook; }
 void hl_set_quit_at(u32 retrace) { quit_at = retrace; }
 
 u32 hl_retraces() { return gr_retraces; }

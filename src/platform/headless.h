@@ -22,6 +22,10 @@ void hl_key_hold(u32 from, u32 to, int key);
 void hl_set_key(int key, bool down);
 // Called at every retrace before the keys are sampled (nullptr for none).
 void hl_set_retrace_hook(void (*hook)(u32 retrace));
+// Called at every key sampling (each retrace, and every gr_keyb_update, which
+// also runs while the game is paused and no retrace passes), before the
+// snapshot is taken.
+void hl_set_sample_hook(void (*hook)());
 // Ask the program to quit once this many retraces have passed (0: never).
 void hl_set_quit_at(u32 retrace);
 

@@ -24,6 +24,7 @@ u32 frames_played = 0, last_frame = 0;
 u32 last_ready = 0;         // last retrace in a state that accepts keys
 u32 worst_gap = 0;
 u32 caverns_seen = 0;
+u32 demo_retraces = 0;     // retraces spent in the attract-mode demo
 long rss_early = 0, rss_late = 0;
 bool done = false;
 
@@ -52,7 +53,7 @@ void release_all() {
 }
 
 bool accepts_keys() {
-    return (MODE == 0 && TITLEm >= 1 && TITLEm <= 4) || MODE == 1 || (MODE == 2 && GAMEm == 1);
+    return MODE == 3 || (MODE == 0 && TITLEm >= 1 && TITLEm <= 4) || MODE == 1 || (MODE == 2 && GAMEm == 1);
 }
 
 // The cheat code typed key by key, then cavern changes now and then.
@@ -97,15 +98,31 @@ void play_step(u32 r) {
     hold_until = r + 2 + next_random() % 30;
 }
 
+// While the game is paused no retrace passes; the mode loop still samples
+// the keys, so the player resumes from here (pause keys up, another key down).
+u32 samples_since_retrace = 0;
+void on_sample() {
+    if (++samples_since_retrace > 1000000) {
+        std::fprintf(stderr, "soak: a million key samples without a retrace (MODE %d GAMEm %d PAUSE %d)\n",
+                     MODE, GAMEm, PAUSE);
+        std::exit(2);
+    }
+    if (MODE == 2 && PAUSE == 1) {
+        for (int k = GRK_A; k <= GRK_G; ++k) hl_set_key(k, false);
+        hl_set_key(GRK_SPACE, true);
+    }
+}
+
 void hook(u32 r) {
+    samples_since_retrace = 0;
+    if (MODE == 1) ++demo_retraces;
     if (accepts_keys()) {
         if (r - last_ready > worst_gap) worst_gap = r - last_ready;
         last_ready = r;
     }
     if (PLAYframe != last_frame) { ++frames_played; last_frame = PLAYframe; }
     if (demo_run) {
-        if (MODE == 3 && r == 2) hl_set_key(GRK_SPACE, true);
-        if (r == 3) hl_set_key(GRK_SPACE, false);
+        hl_set_key(GRK_SPACE, MODE == 3);   // leave the loading screen, then hands off
     } else {
         play_step(r);
     }
@@ -138,17 +155,19 @@ int main(int argc, char **argv) {
     std::string args0 = exe;
     hl_reset();
     hl_set_retrace_hook(hook);
+    hl_set_sample_hook(on_sample);
     char *gargv[] = {&args0[0], nullptr};
     if (!std::freopen("/dev/null", "w", stdout)) return 1;
     int status = GrottanMain(1, gargv);
     std::fprintf(stderr, "soak %s: %u retraces, %u frames of play, %u cavern changes, worst wait %u, "
-                 "memory %ld kB -> %ld kB\n", argv[1], hl_retraces(), frames_played, caverns_seen,
-                 worst_gap, rss_early, rss_late);
+                 "%u in the demo, memory %ld kB -> %ld kB\n", argv[1], hl_retraces(), frames_played,
+                 caverns_seen, worst_gap, demo_retraces, rss_early, rss_late);
     if (status != 0 || !done) return 3;
     if (rss_late - rss_early > 2048) {
         std::fprintf(stderr, "soak: memory grew by %ld kB\n", rss_late - rss_early);
         return 4;
     }
     if (!demo_run && frames_played < limit) return 5;
+    if (demo_run && demo_retraces < limit / 2) return 6;   // the title must hand over to the demo
     return 0;
 }
