@@ -194,7 +194,7 @@ TEST(Sim, GoldenComparisonReportsTheFirstDifferingFrame) {
     SimRun r = run_sim(dir, run + "--golden " + dir + "/edited.golden");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("first difference at line 12, frame 12, retrace "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("(state differs)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(the state differs)"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("line 25"), std::string::npos) << "only the first difference is reported";
 
     // A golden cut short, or one that goes on longer than the run.

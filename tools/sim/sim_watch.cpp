@@ -108,12 +108,16 @@ void compare_golden(const std::string &got) {
     const std::string &want = golden[golden_line++];
     if (want == got) return;
     std::vector<std::string> w = fields(want), g = fields(got);
-    std::string what;
+    std::vector<std::string> differ;
     const char *names[5] = {"line", "frame", "retrace", "state", "frame buffer"};
     for (size_t i = 1; i < 5; ++i)
-        if (i >= w.size() || i >= g.size() || w[i] != g[i]) what += what.empty() ? names[i] : std::string(", ") + names[i];
+        if (i >= w.size() || i >= g.size() || w[i] != g[i]) differ.push_back(std::string("the ") + names[i]);
+    std::string what;
+    for (size_t i = 0; i < differ.size(); ++i)
+        what += (i == 0 ? "" : i + 1 == differ.size() ? " and " : ", ") + differ[i];
+    what += differ.size() > 1 ? " differ" : " differs";
     std::fprintf(stderr,
-                 "golden %s: first difference at line %zu, frame %u, retrace %u (%s differs)\n"
+                 "golden %s: first difference at line %zu, frame %u, retrace %u (%s)\n"
                  "  expected: %s\n  got:      %s\n  now:%s\n",
                  opt.golden.c_str(), golden_line - 1, PLAYframe, gr_retraces, what.c_str(), want.c_str(),
                  got.c_str(), trace_values().c_str());
@@ -121,12 +125,15 @@ void compare_golden(const std::string &got) {
 }
 
 void write_frame() {
-    std::string line = hash_line();
-    if (hashes_out) std::fprintf(hashes_out, "%s\n", line.c_str());
+    // Hashing the bitmap costs more than the frame itself; only when asked.
+    if (hashes_out || !opt.golden.empty()) {
+        std::string line = hash_line();
+        if (hashes_out) std::fprintf(hashes_out, "%s\n", line.c_str());
+        compare_golden(line);
+    }
     if (trace_out) std::fprintf(trace_out, "%lu %u %u%s\n", lines, PLAYframe, gr_retraces, trace_values().c_str());
     ++lines;
     if (PLAYframe > 0) ++result.frames;
-    compare_golden(line);
 }
 
 // The end of a pass of the mode loop: the handler has done this pass's work.
