@@ -115,6 +115,7 @@ void on_sample() {
 
 void hook(u32 r) {
     samples_since_retrace = 0;
+    hl_clear_sound_log();   // the headless back end logs every sound; the soak needs none of it
     if (MODE == 1) ++demo_retraces;
     if (accepts_keys()) {
         if (r - last_ready > worst_gap) worst_gap = r - last_ready;
