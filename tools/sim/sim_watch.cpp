@@ -43,12 +43,14 @@ std::string hex64(uint64_t v) {
     return b;
 }
 
-std::string trace_values() {
+// The --vars values, space separated; with names ("cAIR=200") if asked.
+std::string trace_values(bool named = false) {
     std::string s;
     for (const std::string &v : opt.vars) {
         const StateEntry *e = state_find(v.c_str());
         if (!e) continue;
         s += ' ';
+        if (named) s += v + "=";
         for (int i = 0; i < e->count; ++i) {
             if (i) s += ',';
             s += std::to_string(state_value(*e, i));
@@ -120,7 +122,7 @@ void compare_golden(const std::string &got) {
                  "golden %s: first difference at line %zu, frame %u, retrace %u (%s)\n"
                  "  expected: %s\n  got:      %s\n  now:%s\n",
                  opt.golden.c_str(), golden_line - 1, PLAYframe, gr_retraces, what.c_str(), want.c_str(),
-                 got.c_str(), trace_values().c_str());
+                 got.c_str(), trace_values(true).c_str());
     stop("golden", 1);
 }
 
