@@ -43,9 +43,9 @@ void tell_player() {
         loop_end = end_beat(next.end);
         told_to = now + 1;
     }
+    set_volume(-1, mus_muted() ? 0 : 255);   // before the first note, if muted
     play_looped_midi(game_tune, static_cast<int>(loop_from), static_cast<int>(loop_end));
     if (p.start > 0) midi_seek(static_cast<int>(beat(p.start)));
-    set_volume(-1, mus_muted() ? 0 : 255);
 }
 
 // ALSA prints its complaints on stderr when there is no sound card; a
