@@ -11,6 +11,7 @@
 #include "flow/game.h"
 #include "frontend/frontend.h"
 #include "fuzz_common.h"
+#include "platform/gr.h"
 #include "shell/shell.h"
 
 static std::jmp_buf ended;

@@ -16,10 +16,10 @@ for t in fuzz_levels fuzz_graphics fuzz_settings; do
     mkdir -p "$corpus"
     seeds=$src/tests/fuzz/corpus/$t
     echo "== $t for ${secs}s"
-    if ! (cd "$fz" && ./tests/fuzz/$t -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 \
-              -print_final_stats=1 "$corpus" "$seeds" 2>&1 | grep -E 'stat::|ERROR|SUMMARY|Done|crash-' ); then
-        :
-    fi
+    [ -x "$fz/$t" ] || { echo "fuzz: $fz/$t was not built" >&2; exit 2; }
+    (cd "$fz" && ./$t -max_total_time="$secs" -timeout=20 -rss_limit_mb=2048 \
+         -print_final_stats=1 "$corpus" "$seeds" > "$fz/$t.log" 2>&1) || status=1
+    grep -E 'stat::number_of_executed_units|stat::new_units_added|ERROR|SUMMARY|Done [0-9]+ runs' "$fz/$t.log" || true
     if ls "$fz"/crash-* "$fz"/timeout-* "$fz"/leak-* >/dev/null 2>&1; then status=1; fi
 done
 exit $status
