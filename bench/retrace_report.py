@@ -48,7 +48,7 @@ def main():
             spread(name, [t for t in times if t >= start])
     if flushes:
         fl = sorted(x / 1e3 for x in flushes[60:] or flushes)
-        print(f"flush (magnify + copy to the window): {len(fl)} flushes, mean {sum(fl) / len(fl):.0f} us, "
+        print(f"flush (compare, magnify the changed rows, copy them to the window): {len(fl)} flushes, mean {sum(fl) / len(fl):.0f} us, "
               f"median {fl[len(fl) // 2]:.0f} us, p99 {fl[min(len(fl) - 1, int(0.99 * len(fl)))]:.0f} us")
     cpu("idle, loading screen", sys.argv[3], hz)
     if len(sys.argv) > 4:

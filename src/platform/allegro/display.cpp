@@ -13,6 +13,10 @@
 namespace {
 BITMAP *magnified = nullptr;   // the display's size; rows written directly
 int factor = 1;
+// The frame last copied to the window: only the band of rows that changed
+// since is magnified and copied again (the window keeps the rest).
+u8 shown[640 * 480];
+bool shown_valid = false;
 PALETTE allegro_pal;
 
 void on_close_button() { gr_quit_request = 1; }
@@ -91,6 +95,7 @@ void gr_gfx_init() {
         fail("out of memory for the frame buffer");
     }
     clear_to_color(magnified, 0);
+    shown_valid = false;
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
@@ -119,8 +124,18 @@ void gr_gfx_flush() {
     gr_gfx_waitvr();
     if (!gr_fb || !magnified) return;
     const long long started = al_ticklog_on() ? al_now_ns() : 0;
-    const int w = scrnwidth, k = factor, row = w * k;
-    for (int y = 0; y < scrnheight; ++y) {
+    const int w = scrnwidth, h = scrnheight, k = factor, row = w * k;
+    const bool fits = static_cast<size_t>(w) * h <= sizeof shown;
+    int top = 0, bottom = h - 1;
+    if (fits && shown_valid) {
+        while (top < h && !std::memcmp(gr_fb + top * w, shown + top * w, w)) ++top;
+        if (top == h) {   // nothing changed: the window shows it already
+            if (started) al_ticklog_flush(al_now_ns() - started);
+            return;
+        }
+        while (bottom > top && !std::memcmp(gr_fb + bottom * w, shown + bottom * w, w)) --bottom;
+    }
+    for (int y = top; y <= bottom; ++y) {
         const u8 *src = gr_fb + static_cast<size_t>(y) * w;
         u8 *dst = magnified->line[y * k];
         switch (k) {
@@ -131,7 +146,11 @@ void gr_gfx_flush() {
         }
         for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
     }
-    blit(magnified, screen, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    blit(magnified, screen, 0, top * k, 0, top * k, SCREEN_W, (bottom - top + 1) * k);
+    if (fits) {
+        std::memcpy(shown + top * w, gr_fb + top * w, static_cast<size_t>(bottom - top + 1) * w);
+        shown_valid = true;
+    }
     if (started) al_ticklog_flush(al_now_ns() - started);
 }
 
