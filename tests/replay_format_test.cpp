@@ -47,10 +47,11 @@ TEST(ReplayFormat, AnEditedFileWithCommentsParses) {
     EXPECT_EQ(s.settings.lives, 12);
     EXPECT_EQ(s.settings.melody, -1) << "a setting the file does not name stays unset";
     EXPECT_EQ(s.settings.hiscore, -1);
-    // Retrace events in time order (file order among equals), then frames.
+    // Retrace events in time order (file order among equals), then the
+    // frames as written.
     EXPECT_EQ(events_of(s), "r10+ENTER r20+P r30-ENTER r30+O r30+SPACE r30.1+F10 r30.2-O r30.5000000000+Q "
                             "r40-SPACE "
-                            "f3-A f7+A");
+                            "f7+A f3-A");
 }
 
 TEST(ReplayFormat, MistakesAreReportedWithTheirLine) {

@@ -154,27 +154,30 @@ TEST(ReplayRun, KeysByFrameOfPlayAndBySampleWithinARetrace) {
     fx_reset();
     ReplayScript s;
     std::string err;
-    ASSERT_TRUE(replay_parse("4 +O\n4.2 -O\nf3 +P\nf5 -P\n", s, err)) << err;
+    // After frame 5 the script goes on with frame 2 of the next cavern start.
+    ASSERT_TRUE(replay_parse("4 +O\n4.2 -O\nf3 +P\nf5 -P\nf2 +SPACE\n", s, err)) << err;
     replay_play_script(s);
     struct Step {
         u32 retrace;
         u8 mode;
         u32 frame;
-        int o, p;   // expected states after the sample
+        int o, p, space;   // expected states after the sample
     };
     const Step steps[] = {
-        {1, 0, 0, 0, 0},
-        {3, 2, 0, 0, 0},
-        {4, 2, 1, 1, 0},   // first sample at retrace 4
-        {4, 2, 1, 1, 0},   // second
-        {4, 2, 1, 0, 0},   // third: "4.2"
-        {5, 0, 7, 0, 0},   // frames count only while a game runs
-        {6, 2, 2, 0, 0},
-        {7, 2, 3, 0, 1},   // frame 3's waits see P down
-        {8, 2, 4, 0, 1},
-        {9, 2, 5, 0, 0},
-        {10, 2, 0, 0, 0},  // a restart begins the count again; no event left
-        {11, 2, 6, 0, 0},
+        {1, 0, 0, 0, 0, 0},
+        {3, 2, 0, 0, 0, 0},
+        {4, 2, 1, 1, 0, 0},   // first sample at retrace 4
+        {4, 2, 1, 1, 0, 0},   // second
+        {4, 2, 1, 0, 0, 0},   // third: "4.2"
+        {5, 0, 3, 0, 0, 0},   // frames count only while a game runs
+        {6, 2, 2, 0, 0, 0},
+        {7, 2, 3, 0, 1, 0},   // frame 3's waits see P down
+        {8, 2, 4, 0, 1, 0},
+        {9, 2, 5, 0, 0, 0},
+        {10, 2, 6, 0, 0, 0},  // frame 2 has passed: wait for the next start
+        {11, 2, 0, 0, 0, 0},  // a restart begins the count again
+        {12, 2, 1, 0, 0, 0},
+        {13, 2, 2, 0, 0, 1},
     };
     for (const Step &st : steps) {
         gr_retraces = st.retrace;
@@ -185,6 +188,7 @@ TEST(ReplayRun, KeysByFrameOfPlayAndBySampleWithinARetrace) {
         gr_after_key_sample();
         EXPECT_EQ(gr_keys[GRK_O], st.o) << "retrace " << st.retrace << " frame " << st.frame;
         EXPECT_EQ(gr_keys[GRK_P], st.p) << "retrace " << st.retrace << " frame " << st.frame;
+        EXPECT_EQ(gr_keys[GRK_SPACE], st.space) << "retrace " << st.retrace << " frame " << st.frame;
     }
     replay_clear();
 }

@@ -49,8 +49,12 @@ bool parse_moment(const std::string &w, ReplayEvent &ev) {
     return parse_u32(rest, 10, ev.at);
 }
 
+// Retrace events in time order; frame events keep the file's order, behind
+// them (a lower frame number after a higher one waits for the next start of
+// a cavern).
 bool moment_before(const ReplayEvent &a, const ReplayEvent &b) {
     if (a.by_frame != b.by_frame) return !a.by_frame;
+    if (a.by_frame) return false;
     if (a.at != b.at) return a.at < b.at;
     return a.sample < b.sample;
 }
@@ -220,9 +224,10 @@ void play_sample() {
         ++play_retrace_next;
     }
     // Frames of play count from the start of the current cavern; an event of
-    // frame k is first seen by the waits of the k-th frame.
+    // frame k is first seen by the waits of the k-th frame. The count goes up
+    // by one from one sample to the next at most, so no frame is missed.
     if (MODE == 2) {
-        while (play_frame_next < ev.size() && ev[play_frame_next].at <= PLAYframe) apply(ev[play_frame_next++]);
+        while (play_frame_next < ev.size() && ev[play_frame_next].at == PLAYframe) apply(ev[play_frame_next++]);
     }
     std::memcpy(gr_keys, play_state, sizeof play_state);
     // The real keyboard is ignored, except that F10 still quits.

@@ -38,8 +38,8 @@ struct ReplayScript {
     bool has_levels = false;
     u32 levels = 0;
     ReplaySettings settings;
-    // Retrace events sorted by (at, sample), frame events by at; a stable
-    // sort keeps the file's order among events of the same moment.
+    // Retrace events sorted by (at, sample), keeping the file's order among
+    // events of the same moment; then the frame events in the file's order.
     std::vector<ReplayEvent> events;
 };
 
