@@ -243,3 +243,29 @@ TEST(Sim, RunsDoNotDependOnOrChangeThePlayersSettings) {
         }
     }
 }
+
+TEST(Sim, APauseIsRecordedBySampleAndPlaysBack) {
+    std::string dir = fixture_dir();
+    // Where the pause begins: the loop then runs without a retrace passing.
+    std::ofstream(dir + "/pause.keys") << "f1 +P\nf19 -P\nf20 +A\n";
+    SimRun r = run_sim(dir, "--cavern 0 --keys " + dir + "/pause.keys --spin-limit 1000 --state -");
+    ASSERT_EQ(r.status, 3) << r.err;
+    long at = json_number(r.out, "retrace");
+    std::string R = std::to_string(at);
+    // Let go of A, then press Space within that retrace: the game resumes
+    // there, so the Space is let go at a later retrace.
+    std::ofstream(dir + "/resume.keys") << "f1 +P\nf19 -P\nf20 +A\n" << R << ".50 -A\n" << R << ".80 +SPACE\n"
+                                        << R << ".90 -SPACE\n";
+    const std::string rec = dir + "/resume.rep";
+    SimRun made = run_sim(dir, "--cavern 0 --keys " + dir + "/resume.keys --frames 60 --state - -- --record " + rec);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(json_number(made.out, "PAUSE"), 0);
+    std::string text = read_file(rec);
+    for (const std::string &line : {R + ".50 -A\n", R + ".80 +SPACE\n", std::to_string(at + 1) + " -SPACE\n"})
+        EXPECT_NE(text.find("\n" + line), std::string::npos) << line << " missing from\n" << text;
+    SimRun played = run_sim(dir, "--cavern 0 --keys " + rec + " --frames 60 --state -");
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(json_string(played.out, "state_hash"), json_string(made.out, "state_hash"));
+    EXPECT_EQ(json_string(played.out, "frame_hash"), json_string(made.out, "frame_hash"));
+    EXPECT_EQ(json_number(played.out, "retrace"), json_number(made.out, "retrace"));
+}
