@@ -21,8 +21,12 @@ struct Ev {
 
 Ev tempo_ev(u32 t, u32 us) { return {t, {0xFF, 0x51, 3, u8(us >> 16), u8(us >> 8), u8(us)}}; }
 Ev marker(u32 t, const std::string &text) {
-    Ev e{t, {0xFF, 0x06, u8(text.size())}};
-    for (char c : text) e.bytes.push_back(u8(c));
+    // Sized once and filled in place: GCC 12 misreads a growing vector here.
+    Ev e{t, std::vector<u8>(3 + text.size())};
+    e.bytes[0] = 0xFF;
+    e.bytes[1] = 0x06;
+    e.bytes[2] = u8(text.size());
+    for (size_t i = 0; i < text.size(); ++i) e.bytes[3 + i] = u8(text[i]);
     return e;
 }
 Ev note_on(u32 t, u8 ch, u8 pitch) { return {t, {u8(0x90 | ch), pitch, 100}}; }

@@ -42,8 +42,12 @@ std::vector<u8> midi(const std::vector<std::pair<u32, std::vector<u8>>> &events)
 
 std::vector<u8> marker(int section) {
     const std::string text = "section " + std::to_string(section);
-    std::vector<u8> e = {0xFF, 0x06, static_cast<u8>(text.size())};
-    e.insert(e.end(), text.begin(), text.end());
+    // Sized once and filled in place: GCC 12 misreads a growing vector here.
+    std::vector<u8> e(3 + text.size());
+    e[0] = 0xFF;
+    e[1] = 0x06;
+    e[2] = static_cast<u8>(text.size());
+    for (size_t i = 0; i < text.size(); ++i) e[3 + i] = static_cast<u8>(text[i]);
     return e;
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +27,8 @@ const char kHelp[] =
 
 ChildResult run_cmdline(std::vector<std::string> args) {
     return run_child([&] {
+        std::strcpy(dataname, "set0.lev");   // as at program start, whatever ran before
+        ResetHigh = 0;
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>("grottan"));
         for (auto &a : args) argv.push_back(&a[0]);
@@ -161,6 +165,26 @@ TEST(Settings, AFailedWriteKeepsTheOldFile) {
         SaveInfo();
         EXPECT_EQ(read_file("gr-conf.cfg"), std::string("\x10\0\0\0\2\0\0\1", 8));
         rmdir("gr-conf.cfg.tmp");
+    });
+}
+
+TEST(Settings, AFullDiskKeepsTheOldFileWhole) {
+    char tmpl[] = "/tmp/grottan-settings-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    in_dir(dir, [&] {
+        const std::string before("\x10\0\0\0\2\0\0\1", 8);
+        std::ofstream("gr-conf.cfg", std::ios::binary) << before;
+        ChildResult r = run_child([] {
+            // No file may grow past 4 bytes: the write of 8 fails half-way.
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim = {4, 4};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            HISCORE = 999;
+            SaveInfo();
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file("gr-conf.cfg"), before);
+        EXPECT_EQ(access("gr-conf.cfg.tmp", F_OK), -1) << "the half-written file is removed";
     });
 }
 
