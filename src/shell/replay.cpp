@@ -177,15 +177,22 @@ void start_recording() {
 
 void record_sample() {
     if (!record_started) start_recording();
-    if (!record_fp || std::memcmp(record_state, gr_keys, sizeof record_state) == 0) return;
-    if (sample_index)
-        std::fprintf(record_fp, "%u.%llu", sample_retrace, static_cast<unsigned long long>(sample_index));
-    else std::fprintf(record_fp, "%u", sample_retrace);
+    if (!record_fp) return;
+    bool moment_written = false;
     for (int k = 1; k < GRK_COUNT; ++k) {
-        if (!gr_keys[k] == !record_state[k]) continue;
-        std::fprintf(record_fp, " %c%s", gr_keys[k] ? '+' : '-', gr_key_name(k));
-        record_state[k] = gr_keys[k] ? 1 : 0;
+        const u8 down = gr_keys[k] ? 1 : 0;
+        if (down == record_state[k]) continue;
+        if (!moment_written) {
+            if (sample_index)
+                std::fprintf(record_fp, "%u.%llu", sample_retrace, static_cast<unsigned long long>(sample_index));
+            else
+                std::fprintf(record_fp, "%u", sample_retrace);
+            moment_written = true;
+        }
+        std::fprintf(record_fp, " %c%s", down ? '+' : '-', gr_key_name(k));
+        record_state[k] = down;
     }
+    if (!moment_written) return;
     std::fputc('\n', record_fp);
     std::fflush(record_fp);
 }
