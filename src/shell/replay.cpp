@@ -302,11 +302,9 @@ void replay_clear() {
     seen_sample = false;
 }
 
-bool replay_recording() { return !record_path.empty(); }
 bool replay_due_this_retrace() {
     return playing && play_retrace_next < play_frame_first && play.events[play_retrace_next].at == sample_retrace;
 }
-bool replay_playing() { return playing; }
 void replay_set_sample_hook(void (*hook)()) { sample_hook = hook; }
 
 void gr_after_key_sample() {

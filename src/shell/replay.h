@@ -62,8 +62,6 @@ bool replay_play_from(const char *path);
 void replay_play_script(const ReplayScript &s);
 // No recording and no playback; a file being written is closed.
 void replay_clear();
-bool replay_recording();
-bool replay_playing();
 // True while playback still has a change for a later key sample of the
 // retrace now running (a paused game waits for such changes without any
 // retrace passing).
