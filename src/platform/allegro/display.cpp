@@ -22,7 +22,16 @@ PALETTE allegro_pal;
 void on_close_button() { gr_quit_request = 1; }
 END_OF_FUNCTION(on_close_button)
 
-void on_signal(int) { gr_quit_request = 1; }
+// The first SIGTERM or SIGINT asks for the orderly quit; a second one while
+// that is still pending ends the program at once, should a loop not listen.
+void on_signal(int sig) {
+    if (gr_quit_request) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    gr_quit_request = 1;
+}
 
 void fail(const char *why) {
     std::fprintf(stderr, "grottan: no display available (%s)\n", why);
