@@ -89,7 +89,12 @@ void gr_gfx_init() {
         allegro_exit();
         fail(why);
     }
-    if (SCREEN_W < scrnwidth * factor || SCREEN_H < scrnheight * factor) factor = 1;
+    // The flush writes whole magnified rows: a smaller mode than asked for
+    // would be written past, so it is refused.
+    if (SCREEN_W < scrnwidth * factor || SCREEN_H < scrnheight * factor) {
+        allegro_exit();
+        fail("the graphics mode is smaller than asked for");
+    }
     set_window_title("Grottan");
     LOCK_FUNCTION(on_close_button);
     set_close_button_callback(on_close_button);
