@@ -21,9 +21,18 @@ StateEntry array(const char *name, const T (&v)[N], int width) {
 
 const uint64_t kFnvBasis = 14695981039346656037ull;
 const uint64_t kFnvPrime = 1099511628211ull;
+// FNV-1a over 8-byte words (bytes for the rest), with a shift after each
+// multiply so that high bits reach the low ones: a bitmap is hashed every
+// frame, eight times faster than byte by byte.
 uint64_t fnv(uint64_t h, const void *p, size_t n) {
     const u8 *b = static_cast<const u8 *>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * kFnvPrime;
+    for (; n >= 8; b += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, b, 8);
+        h = (h ^ w) * kFnvPrime;
+        h ^= h >> 29;
+    }
+    for (; n > 0; ++b, --n) h = (h ^ *b) * kFnvPrime;
     return h;
 }
 }  // namespace

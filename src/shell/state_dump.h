@@ -27,7 +27,7 @@ long long state_value(const StateEntry &e, int index);
 std::string state_json_value(const StateEntry &e);
 // Every entry, as one JSON object in list order, with a line per entry.
 std::string state_json();
-// FNV-1a (64 bits) over the bytes of every entry in list order.
+// A 64-bit hash (FNV-1a over words) of the bytes of every entry in list order.
 uint64_t state_hash();
-// FNV-1a (64 bits) over the bitmap as drawn now and the current palette.
+// The same hash of the bitmap as drawn now and the current palette.
 uint64_t frame_hash();
