@@ -25,15 +25,14 @@ fail() { echo "window_replay: $*"; exit 1; }
 for f in set0.lev gfxdata pick.wav jump.wav die.wav game.mid; do ln -s "$build/$f" "$work/$f"; done
 ln -s "$grottan" "$work/grottan"
 
-n=90
-while [ -e "/tmp/.X$n-lock" ] && [ $n -lt 140 ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 640x480x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-export DISPLAY=":$n"
 tries=0
-until xdotool getmouselocation >/dev/null 2>&1; do
-    tries=$((tries + 1)); [ $tries -gt 50 ] && fail "Xvfb did not start"; sleep 0.1
+until [ -s "$work/display" ]; do
+    tries=$((tries + 1)); [ $tries -gt 100 ] && fail "Xvfb did not start"; sleep 0.1
 done
+export DISPLAY=":$(cat "$work/display")"
 
 "$work/grottan" --scale 1 --record "$work/game.rep" >"$work/game.out" 2>&1 &
 game_pid=$!
