@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <time.h>
 #include "platform/allegro/allegro_backend.h"
 #include "platform/backend.h"
 #include "platform/gr.h"
@@ -31,6 +32,11 @@ void on_signal(int sig) {
         return;
     }
     gr_quit_request = 1;
+}
+
+void rest_without_allegro(int ms) {
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
 }
 
 void fail(const char *why) {
@@ -72,7 +78,15 @@ void widen(u8 *dst, const u8 *src, int w) {
 void gr_gfx_init() {
     gr_set_offsets();
     if (!al_display_available()) fail("is DISPLAY set?");
-    if (allegro_init() != 0) fail("the graphics library would not start");
+    // Right after another Allegro program has left the display, the start
+    // of the library can fail once; it is given a few tries.
+    int tries = 0;
+    while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
+    if (tries == 5) {
+        static char why[160];
+        std::snprintf(why, sizeof why, "the graphics library would not start: %s", allegro_error);
+        fail(why);
+    }
     install_keyboard();
     install_timer();
     set_color_depth(8);
