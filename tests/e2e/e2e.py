@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the real program: grottan in an X window of its own,
+driven with real key presses, its window compared pixel for pixel with the
+headless rendering of the same moment, its sound recorded.
+
+    e2e.py --build BUILD_DIR SCENARIO...     (or "all"; --list names them)
+
+Each scenario starts its own X server and one program (a second one where
+the point is a second start); artefacts of a failure go to
+BUILD_DIR/e2e-artifacts/SCENARIO/."""
+import argparse
+import array
+import math
+import os
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import images                                         # noqa: E402
+from session import Session, CheckFailed, wait_for    # noqa: E402
+from sim import Sim, x11_channel                      # noqa: E402
+from screens import expect_screen, frozen, MinerFinder, PIANO_KEYS  # noqa: E402
+
+# --- key scripts for the headless runs ---------------------------------------
+# The headless run must reach the same moment as the window, not at the same
+# time: where the window's moment moves on by itself (play, the demo, the
+# running colours of the preferences), a range of headless frames is allowed
+# and the window must equal one of them exactly.
+LEAVE_LOADING = "10 +SPACE\n14 -SPACE\n"
+START_GAME = LEAVE_LOADING + "40 +ENTER\n44 -ENTER\n"
+OPEN_PREFS = LEAVE_LOADING + "40 +F1\n44 -F1\n"
+
+DEFAULT_SETTINGS = bytes([0, 0, 0, 0, 2, 0, 0, 1])
+
+
+def check(cond, what):
+    if not cond:
+        raise CheckFailed(what)
+
+
+def rms(data):
+    a = array.array("h")
+    a.frombytes(data[:len(data) // 2 * 2])
+    if sys.byteorder != "little":
+        a.byteswap()
+    return math.sqrt(sum(v * v for v in a) / len(a)) if a else 0.0
+
+
+class Run:
+    """What every scenario gets: the build, a session, the headless runner."""
+
+    def __init__(self, build, name, sound=False):
+        self.build = build
+        self.name = name
+        self.artifacts = os.path.join(build, "e2e-artifacts", name)
+        self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
+        self.s = Session(build, self.artifacts, sound=sound)
+        self.notes = []
+
+    def note(self, text):
+        self.notes.append(text)
+        print("  " + text, flush=True)
+
+    # The pictures of the moments, from the headless runs.
+    def loading_frames(self, **kw):
+        # Picture 1 shows on passes 1-25 of the loading screen, picture 0 on
+        # 26-50; either may be up when the dump is taken.
+        return [("loading, picture 1", self.sim.picture("", ["--retraces", "5"], **kw)),
+                ("loading, picture 0", self.sim.picture("", ["--retraces", "35"], **kw))]
+
+    def title_frame(self, keys=LEAVE_LOADING, at=100, **kw):
+        return [("title", self.sim.picture(keys, ["--retraces", str(at)], **kw))]
+
+    def play_frames(self, keys=START_GAME, last=60, **kw):
+        # Frame 0 is the cavern's set-up; "--frames 0" would mean no limit,
+        # so it is taken by the retrace at which it was shown.
+        at = self.sim.frame_retraces(keys, 1, **kw)[0]
+        out = [("frame 0 of play", self.sim.picture(keys, ["--retraces", str(at)], **kw))]
+        return out + [("frame %d of play" % k, self.sim.picture(keys, ["--frames", str(k)], **kw))
+                      for k in range(1, last)]
+
+    def prefs_frames(self, keys, start, **kw):
+        # The frame's colours run on every pass (two retraces), fifteen steps
+        # to a round: 40 retraces cover every step.
+        return [("preferences at retrace %d" % r, self.sim.picture(keys, ["--retraces", str(r)], **kw))
+                for r in range(start, start + 40)]
+
+    def start(self, directory=None, args=(), window_within=1.0):
+        g = self.s.start_game(directory or self.s.game_copy(), args)
+        self.s.wait_window(g, window_within)
+        return g
+
+    def expect(self, g, what, frames, mask=None, timeout=5.0):
+        label, shot = expect_screen(self.s, g, what, frames, mask, timeout)
+        self.note("%s: the window shows %s" % (what, label))
+        return label, shot
+
+    def quit_checks(self, g, how):
+        status = self.s.wait_exit(g)
+        check(status == 0, "%s: status %s, not 0; stderr %r" % (how, status, g.stderr()))
+        banner = version_banner(self.build)
+        check(g.stdout() == banner, "%s: standard output %r is not the version banner %r"
+              % (how, g.stdout(), banner))
+        check(not self.s.windows(), "%s: a window is still there after the program ended" % how)
+        return g.settings()
+
+
+_banner = None
+
+
+def version_banner(build):
+    """The banner as `grottan --version` prints it: what an orderly quit
+    prints too."""
+    global _banner
+    if _banner is None:
+        r = subprocess.run([os.path.join(build, "grottan"), "--version"], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env={k: v for k, v in os.environ.items()
+                                                        if k != "DISPLAY"})
+        _banner = r.stdout.decode("latin-1")
+        check(r.returncode == 0 and _banner.startswith("\nGrottan BeOS "),
+              "grottan --version gave status %d and %r" % (r.returncode, _banner))
+    return _banner
+
+
+# --- scenarios ----------------------------------------------------------------
+
+def scenario_start(run):
+    """Loading screen, title on a key, the tune heard, F10."""
+    s, g = run.s, run.start()
+    run.note("the window appeared %.2f s after the start" % g.window_after)
+    run.expect(g, "loading", run.loading_frames())
+    floor = rms(s.record(0.8))
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    heard = rms(s.record(2.0))
+    run.note("sound: RMS %.1f on the loading screen, %.1f on the title" % (floor, heard))
+    check(heard > 200 and heard > 10 * floor,
+          "the title is silent: RMS %.1f against %.1f on the loading screen" % (heard, floor))
+    s.tap(g, "F10")
+    got = run.quit_checks(g, "F10")
+    check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
+
+
+def scenario_play(run):
+    """A game: its first frames, pause and resume, walking and jumping,
+    Esc to the title, the close button."""
+    s, g = run.s, run.start()
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    frames = run.play_frames(last=120)   # made ready before the key: the game runs on
+    s.tap(g, "Return")
+    run.expect(g, "first frames of cavern 0", frames)
+
+    # Paused straight away, the picture stands still and is one the
+    # headless run showed after as many frames; the game ran before.
+    same, a, b = frozen(s, g, 0.4)
+    check(not same, "the game does not move before the pause")
+    s.tap(g, "a")
+    time.sleep(0.15)
+    still, a, b = frozen(s, g, 0.6)
+    if not still:
+        s.save("pause-1.png", a)
+        s.save("pause-2.png", b)
+    check(still, "A does not pause: the window changed while paused (pause-1/2.png)")
+    run.expect(g, "paused game", frames, timeout=0.5)
+    s.tap(g, "a")     # the pause key itself does not resume
+    still, _, _ = frozen(s, g, 0.4)
+    check(still, "the pause key let the game go on")
+    s.tap(g, "z")     # any other key does
+    same, _, _ = frozen(s, g, 0.4)
+    check(not same, "another key did not resume the game")
+
+    # Walking and jumping, watched on the screen.
+    finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
+    start = run.sim.state(START_GAME, ["--frames", "1"])
+    x0, y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
+    row = range(y0, y0 + 1)
+    at = finder.find(s.shot(g), row)
+    check(at == (x0, y0), "the miner is not at his start (%d, %d) on the screen but at %s"
+          % (x0, y0, at))
+    s.key_down(g, "p")
+    right = wait_for("the miner to walk right with P",
+                     lambda: (lambda p: p if p and p[0] >= x0 + 16 else None)(finder.find(s.shot(g), row)),
+                     5, 0.05)
+    s.key_up(g, "p")
+    run.note("P walked the miner from x %d to %d" % (x0, right[0]))
+    time.sleep(0.2)
+    here = finder.find(s.shot(g), row)
+    s.key_down(g, "o")
+    left = wait_for("the miner to walk left with O",
+                    lambda: (lambda p: p if p and p[0] <= here[0] - 16 else None)(finder.find(s.shot(g), row)),
+                    5, 0.05)
+    s.key_up(g, "o")
+    run.note("O walked him back from x %d to %d" % (here[0], left[0]))
+    time.sleep(0.2)
+    here = finder.find(s.shot(g), row)
+    check(here is not None, "the miner is not standing on his floor after walking")
+    s.tap(g, "space")
+    up = wait_for("the miner to rise with Space",
+                  lambda: (lambda p: p if p and p[1] < y0 - 8 else None)(
+                      finder.find(s.shot(g), range(y0 - 24, y0), 0.9)), 3, 0.02)
+    run.note("Space lifted him to row %d" % up[1])
+    wait_for("the miner to land again", lambda: finder.find(s.shot(g), row), 3, 0.05)
+
+    s.tap(g, "Escape")
+    run.expect(g, "title after Esc",
+               run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS)
+    s.close_button(g)
+    got = run.quit_checks(g, "the close button")
+    check(got == DEFAULT_SETTINGS, "close button: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
+
+
+def scenario_prefs(run):
+    """F1 opens the preferences, F2 steps the speed, Esc goes back, the
+    speed is kept."""
+    s, g = run.s, run.start()
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    s.tap(g, "F1")
+    run.expect(g, "preferences", run.prefs_frames(OPEN_PREFS, 60))
+    s.tap(g, "F2")
+    keys = OPEN_PREFS + "120 +F2\n124 -F2\n"
+    check(run.sim.state(keys, ["--retraces", "140"])["SPEED"] == 3, "headless: F2 gave no speed 3")
+    run.expect(g, "preferences after F2", run.prefs_frames(keys, 140))
+    s.tap(g, "Escape")
+    run.expect(g, "title after the preferences",
+               run.title_frame(keys + "200 +ESC\n204 -ESC\n", 300), PIANO_KEYS)
+    s.tap(g, "F10")
+    got = run.quit_checks(g, "F10")
+    want = bytes([0, 0, 0, 0, 3, 0, 0, 1])
+    check(got == want, "settings file %r after F2, want %r" % (got, want))
+
+
+# The cheat code, typed during play, and the digits that pick cavern 13:
+# 1, 3 and 4 add up 1 + 4 + 8, and 6 goes there.
+CHEAT_CODE = ["4", "1", "7", "3", "5", "0"]
+CAVERN_13 = ["1", "3", "4", "6"]
+
+
+def gameover_keys(sim):
+    """The headless key script of the game-over scenario: the cheat code
+    typed in cavern 0, cavern 13 chosen, then P and Space held: the miner
+    runs and jumps into harm three times, taking keys on the way (the same
+    500 points whenever the keys go down). Frame lines count from the start
+    of the current cavern, so what follows the cavern change is placed by
+    retrace."""
+    lines = [START_GAME.rstrip("\n")]
+    f = 5
+    for d in CHEAT_CODE:
+        lines += ["f%d +%s" % (f, d), "f%d -%s" % (f + 3, d)]
+        f += 6
+    keys = "\n".join(lines) + "\n"
+    at = sim.frame_retraces(keys, f)[f] + 1
+    return keys + "%d %s\n%d %s\n%d +P +SPACE\n" % (
+        at, " ".join("+" + d for d in CAVERN_13), at + 4, " ".join("-" + d for d in CAVERN_13),
+        at + 14)
+
+
+def scenario_gameover(run):
+    """Game over and the high score it leaves, kept with the speed for the
+    next start."""
+    s = run.s
+    copy = s.game_copy()
+    g = run.start(copy)
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    frames = run.play_frames()
+    s.tap(g, "Return")
+    run.expect(g, "first frames of cavern 0", frames)
+
+    keys = gameover_keys(run.sim)
+    stop = run.sim.run(keys, ["--until", "over", "--retraces", "6000"])[1]
+    check(stop["stop"] == "over", "headless: the game did not end: %s" % stop["stop"])
+    over, st = stop["retrace"], stop["state"]
+    check(st["SCORE"] == 500 and st["LEVEL"] == 13,
+          "headless: the game did not end in cavern 13 with 500 points")
+
+    for d in CHEAT_CODE:
+        s.tap(g, d, hold=0.15)
+        time.sleep(0.15)
+    s.tap(g, *CAVERN_13, hold=0.15)
+    time.sleep(0.2)
+    s.key_down(g, "p", "space")
+    # The set-up frame, 97 frames of the boot (two retraces each) and 201 of
+    # the text whose letters change colour every frame, eight colours to a
+    # round: the text frames from the boot's end on.
+    text_from = over + 1 + 2 * 97
+    frames = [("game-over text at retrace %d" % r, run.sim.picture(keys, ["--retraces", str(r)]))
+              for r in range(text_from + 2, text_from + 20)]
+    try:
+        run.expect(g, "game over", frames, timeout=40)
+    finally:
+        s.key_up(g, "p", "space")
+    title_keys = keys + "%d -P -SPACE\n" % (over + 10)
+    run.expect(g, "title after game over",
+               run.title_frame(title_keys, over + 1 + 2 * 97 + 201 + 40), PIANO_KEYS, 10)
+    s.tap(g, "F1")
+    time.sleep(0.3)
+    s.tap(g, "F2")
+    time.sleep(0.2)
+    s.tap(g, "Escape")
+    time.sleep(0.3)
+    s.tap(g, "F10")
+    got = run.quit_checks(g, "F10")
+    saved = bytes([500 & 255, 500 >> 8, 0, 0, 3, 0, 0, 1])
+    check(got == saved, "settings after game over and F2: %r, want %r" % (got, saved))
+
+    # The second start, from the same directory, shows the speed on the
+    # preferences and the high score in play.
+    g = run.start(copy)
+    s.tap(g, "space")
+    run.expect(g, "second start: title", run.title_frame(settings=saved), PIANO_KEYS)
+    s.tap(g, "F1")
+    run.expect(g, "second start: preferences", run.prefs_frames(OPEN_PREFS, 60, settings=saved))
+    s.tap(g, "Escape")
+    time.sleep(0.3)
+    again = LEAVE_LOADING + "40 +F1\n44 -F1\n100 +ESC\n104 -ESC\n140 +ENTER\n144 -ENTER\n"
+    check(run.sim.state(again, ["--frames", "1"], settings=saved)["HISCORE"] == 500,
+          "headless: the saved high score was not read")
+    frames = run.play_frames(again, settings=saved)
+    s.tap(g, "Return")
+    run.expect(g, "second start: first frames", frames)
+    s.close_button(g)
+    got = run.quit_checks(g, "the close button")
+    check(got == saved, "settings after the second start: %r, want %r" % (got, saved))
+
+
+def scenario_demo(run):
+    """Left alone, the title runs its scroller and then the demo; a key
+    brings the title back."""
+    s, g = run.s, run.start()
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    shown = time.monotonic()
+    demo = run.sim.first_retrace(LEAVE_LOADING, lambda st: st["MODE"] == 1, 0, 6000)
+    # A demo frame is three retraces; its first cavern runs 61 of them.
+    frames = [("demo at retrace %d" % r, run.sim.picture(LEAVE_LOADING, ["--retraces", str(r)]))
+              for r in range(demo, demo + 90)]
+    wait = (demo - 14) / 60.0 - (time.monotonic() - shown)
+    run.note("the demo is due %.0f s from now" % wait)
+    time.sleep(max(0.0, wait - 3))
+    run.expect(g, "demo", frames, timeout=12)
+    s.tap(g, "z")
+    run.expect(g, "title after the demo",
+               run.title_frame(LEAVE_LOADING + "%d +Z\n%d -Z\n" % (demo + 30, demo + 34), demo + 150),
+               PIANO_KEYS)
+    s.tap(g, "F10")
+    run.quit_checks(g, "F10")
+
+
+def scenario_bad_starts(run):
+    """The starts that go wrong: missing data, no display, a bad option."""
+    s = run.s
+    cases = [
+        # what is missing, the message
+        ("set0.lev", "Could not load set0.lev\n"),
+        ("gfxdata/pobby", "Could not load gfxdata/pobby\n"),
+        ("gfxdata/palmain", "Could not load gfxdata/palmain\n"),
+    ]
+    for missing, message in cases:
+        g = s.start_game(s.game_copy(leave_out=[missing]))
+        seen = []
+
+        def ended():
+            seen.extend(s.windows())
+            return g.proc.poll() is not None
+        wait_for("the program to stop without %s" % missing, ended, 10, 0.01)
+        check(g.proc.returncode == 255, "without %s: status %s, want 255 (-1)"
+              % (missing, g.proc.returncode))
+        check(g.stderr() == message, "without %s: stderr %r, want %r" % (missing, g.stderr(), message))
+        check(not seen, "without %s a window was opened" % missing)
+        run.note("without %s: %r, status 255, no window" % (missing, message.strip()))
+
+    copy = s.game_copy()
+    g = s.start_game(copy, display=False)
+    status = s.wait_exit(g)
+    lines = g.stderr().splitlines()
+    check(status > 0, "without DISPLAY: status %d (a negative one is a signal)" % status)
+    check(len(lines) == 1 and "display" in lines[0].lower(),
+          "without DISPLAY: stderr %r, want one line about the display" % g.stderr())
+    cores = [f for f in os.listdir(copy) if f.startswith("core")]
+    check(not cores, "without DISPLAY a core was dumped: %s" % cores)
+    check(g.settings() is None, "without DISPLAY the settings file was written")
+    run.note("without DISPLAY: %r, status %d" % (lines[0], status))
+
+    help_text = subprocess.run([os.path.join(run.build, "grottan"), "--help"],
+                               stdout=subprocess.PIPE).stdout.decode("latin-1")
+    g = s.start_game(s.game_copy(), ["-x"])
+    status = s.wait_exit(g)
+    check(status == 255, "bad option: status %d, want 255 (-1)" % status)
+    check(g.stdout() == "Bad option: -x" + help_text,
+          "bad option: stdout %r, want 'Bad option: -x' and the help text" % g.stdout())
+    check(g.settings() is None, "a bad option wrote the settings file")
+    run.note("bad option -x: the message, the help text, status 255")
+
+
+SCENARIOS = {
+    "start": (scenario_start, True),
+    "play": (scenario_play, False),
+    "prefs": (scenario_prefs, False),
+    "gameover": (scenario_gameover, False),
+    "demo": (scenario_demo, False),
+    "bad_starts": (scenario_bad_starts, False),
+}
+
+
+def stop_on_signal(signum, _frame):
+    # A test runner's timeout: leave through the finally blocks, which stop
+    # every process the session started.
+    raise KeyboardInterrupt("signal %d" % signum)
+
+
+def main():
+    signal.signal(signal.SIGTERM, stop_on_signal)
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--build", required=True, help="the build directory")
+    ap.add_argument("--list", action="store_true")
+    ap.add_argument("scenarios", nargs="*")
+    a = ap.parse_args()
+    if a.list:
+        print("\n".join(SCENARIOS))
+        return 0
+    names = list(SCENARIOS) if a.scenarios in ([], ["all"]) else a.scenarios
+    build = os.path.abspath(a.build)
+    failed = 0
+    for name in names:
+        if name not in SCENARIOS:
+            print("unknown scenario %s" % name)
+            return 2
+        fn, sound = SCENARIOS[name]
+        t = time.monotonic()
+        print("%s:" % name, flush=True)
+        try:
+            run = Run(build, name, sound)
+            try:
+                fn(run)
+            finally:
+                run.s.close()
+            print("%s: passed in %.1f s" % (name, time.monotonic() - t), flush=True)
+        except (Exception, KeyboardInterrupt) as e:
+            failed += 1
+            if not isinstance(e, AssertionError):
+                traceback.print_exc()
+            print("%s: FAILED after %.1f s: %s" % (name, time.monotonic() - t, e), flush=True)
+            if isinstance(e, KeyboardInterrupt):
+                break
+    print("%d passed, %d failed" % (len(names) - failed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
