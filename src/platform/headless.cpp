@@ -4,6 +4,7 @@
 #include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
+#include "platform/keybind.h"
 #include "platform/keys.h"
 #include "platform/music.h"
 
@@ -17,6 +18,7 @@ std::vector<u8> shown;
 u8 shown_pal[768];
 std::vector<HlSound> sounds;
 u8 live_keys[GRK_COUNT];
+PadRaw pad;   // the scripted gamepad, read at every sample like a real one
 
 void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, arg}); }
 
@@ -28,7 +30,8 @@ void sample_keys() {
         if (e.first > 0 && e.first < GRK_COUNT) live_keys[e.first] = e.second ? 1 : 0;
         events.erase(events.begin());
     }
-    std::memcpy(gr_keys, live_keys, sizeof gr_keys);
+    pad_feed(pad);
+    kb_sample(live_keys);   // a lost focus clears live_keys, as a real window does
     gr_after_key_sample();
 }
 }  // namespace
@@ -46,6 +49,8 @@ void hl_reset() {
     mus_set_muted(false);
     std::memset(live_keys, 0, sizeof live_keys);
     std::memset(gr_keys, 0, sizeof gr_keys);
+    std::memset(&pad, 0, sizeof pad);
+    kb_defaults();
     gr_retraces = 0;
     gr_quit_request = 0;
 }
@@ -58,6 +63,11 @@ void hl_key_hold(u32 from, u32 to, int key) {
 void hl_set_key(int key, bool down) {
     if (key > 0 && key < GRK_COUNT) live_keys[key] = down ? 1 : 0;
 }
+void hl_focus(bool focused) {
+    if (focused) kb_focus_in();
+    else kb_focus_out();
+}
+void hl_set_pad(const PadRaw &raw) { pad = raw; }
 void hl_set_retrace_hook(void (*hook)(u32)) { retrace_hook = hook; }
 void hl_set_sample_hook(void (*hook)()) { sample_hook = hook; }
 void hl_set_quit_at(u32 retrace) { quit_at = retrace; }

@@ -14,13 +14,22 @@ bool al_ticklog_on();
 long long al_now_ns();           // monotonic clock
 void al_ticklog_flush(long long ns);   // how long one flush took
 
-// Key sampling into gr_keys (keyboard.cpp).
+// Key sampling into gr_keys (keyboard.cpp), the gamepad folded in.
 void al_keys_sample();
+void al_joystick_init();
+
+// Between the window and the full screen at the desktop's size; the last
+// frame is drawn again (display.cpp).
+void al_display_toggle();
+bool al_display_full_screen();
+// Once a key sample: the volume display up after a step, down 1.5 s later.
+void al_overlay_update();
 
 // Sound (sound.cpp).
 void al_sound_init();
 void al_sound_shutdown();
-void al_sound_follow_clock();    // once a retrace: keep the player on the music clock
+void al_sound_follow_clock();
+void al_sound_volume_changed();  // the tune's volume after a step    // once a retrace: keep the player on the music clock
 
 // Where Allegro's software synthesiser finds its patches: a GUS-style
 // directory with a default.cfg built from the system's patch set (patches.cpp).

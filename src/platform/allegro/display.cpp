@@ -6,22 +6,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <time.h>
 #include "platform/allegro/allegro_backend.h"
 #include "platform/backend.h"
 #include "platform/gr.h"
+#include "platform/keybind.h"
+#include "platform/volume.h"
+#include "shell/shell.h"
 
 namespace {
-BITMAP *magnified = nullptr;   // the display's size; rows written directly
-int factor = 1;
-// The frame last copied to the window: only the band of rows that changed
-// since is magnified and copied again (the window keeps the rest).
+// The picture at `factor` times the game's size, rows written directly, and
+// where it sits on the screen (centred when the screen is the desktop's).
+BITMAP *magnified = nullptr;
+int factor = 1, pic_x = 0, pic_y = 0;
+int window_factor = 1;     // the window's, kept for the way back from full screen
+bool full_screen = false;
+// The frame last shown: the window is always drawn from this copy, so a
+// redraw after a toggle or under the volume display shows exactly the frame
+// the game last flushed, not one it is drawing. Only the band of rows that
+// changed since the last flush is magnified and copied again.
 u8 shown[640 * 480];
 bool shown_valid = false;
 PALETTE allegro_pal;
 
+// The volume display over the picture's top left corner, while it is up.
+bool overlay_up = false;
+long long overlay_until = 0;
+u32 overlay_seen = 0;
+bool volume_unsaved = false;
+
 void on_close_button() { gr_quit_request = 1; }
 END_OF_FUNCTION(on_close_button)
+void on_switch_out() { kb_focus_out(); }
+END_OF_FUNCTION(on_switch_out)
+void on_switch_in() { kb_focus_in(); }
+END_OF_FUNCTION(on_switch_in)
 
 // The first SIGTERM or SIGINT asks for the orderly quit; a second one while
 // that is still pending ends the program at once, should a loop not listen.
@@ -54,15 +74,31 @@ int desktop_factor(int w, int h) {
     return k;
 }
 
-bool open_window(int w, int h) {
-    int k = (gr_scale >= 1 && gr_scale <= 4) ? gr_scale : desktop_factor(w, h);
+bool open_window(int w, int h, int k) {
     for (; k >= 1; --k) {
         if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w * k, h * k, 0, 0) == 0) {
-            factor = k;
+            factor = window_factor = k;
+            pic_x = pic_y = 0;
+            full_screen = false;
             return true;
         }
     }
     return false;
+}
+
+// Full screen at the desktop's own size, so the monitor keeps its mode; the
+// picture is centred at the largest whole factor that fits.
+bool open_full_screen(int w, int h) {
+    int dw = 0, dh = 0;
+    if (get_desktop_resolution(&dw, &dh) != 0 || dw < w || dh < h) return false;
+    if (set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, dw, dh, 0, 0) != 0) return false;
+    int k = 1;
+    while (w * (k + 1) <= SCREEN_W && h * (k + 1) <= SCREEN_H) ++k;
+    factor = k;
+    pic_x = (SCREEN_W - w * k) / 2;
+    pic_y = (SCREEN_H - h * k) / 2;
+    full_screen = true;
+    return true;
 }
 
 // Each game pixel becomes k bytes of one row of the magnified bitmap.
@@ -73,7 +109,108 @@ void widen(u8 *dst, const u8 *src, int w) {
         for (int i = 0; i < K; ++i) dst[i] = c;
     }
 }
+
+void magnify_rows(int top, int bottom) {
+    const int w = scrnwidth, k = factor, row = w * k;
+    for (int y = top; y <= bottom; ++y) {
+        const u8 *src = shown + static_cast<size_t>(y) * w;
+        u8 *dst = magnified->line[y * k];
+        switch (k) {
+        case 1: std::memcpy(dst, src, w); break;
+        case 2: widen<2>(dst, src, w); break;
+        case 3: widen<3>(dst, src, w); break;
+        case 4: widen<4>(dst, src, w); break;
+        default:
+            for (int x = 0; x < w; ++x) std::memset(dst + x * k, src[x], k);
+            break;
+        }
+        for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
+    }
+}
+
+// The volume display sits in the picture's top border, one unit a game pixel.
+int overlay_x() { return 4 * factor; }
+int overlay_y() { return 4 * factor; }
+int overlay_rows_bottom() {   // last game row it covers
+    const int last = (overlay_y() + vol_overlay_height(factor) - 1) / factor;
+    return last < scrnheight - 1 ? last : scrnheight - 1;
+}
+
+// Game rows top..bottom from the shown frame to the screen, with the volume
+// display over them while it is up.
+void present(int top, int bottom) {
+    if (!magnified || !screen || top > bottom) return;
+    magnify_rows(top, bottom);
+    int y0 = top * factor, y1 = (bottom + 1) * factor;
+    if (overlay_up) {
+        u8 ink = 255, paper = 0;
+        vol_overlay_colours(gr_curpal, &ink, &paper);
+        vol_overlay_paint(magnified->line[0], static_cast<int>(magnified->line[1] - magnified->line[0]),
+                          magnified->w, magnified->h, overlay_x(), overlay_y(), factor, ink, paper);
+        if (overlay_y() < y0) y0 = overlay_y();
+        const int oy1 = overlay_y() + vol_overlay_height(factor);
+        if (oy1 > y1) y1 = oy1 < magnified->h ? oy1 : magnified->h;
+    }
+    blit(magnified, screen, 0, y0, pic_x, pic_y + y0, magnified->w, y1 - y0);
+}
+
+// Everything a fresh screen needs: the picture's bitmap at the new size, the
+// palette, the callbacks, and the whole last frame drawn again.
+bool after_mode_set() {
+    if (magnified) destroy_bitmap(magnified);
+    magnified = create_bitmap(scrnwidth * factor, scrnheight * factor);
+    if (!magnified || magnified->h < 2) return false;
+    clear_to_color(magnified, 0);
+    set_window_title("Grottan");
+    set_close_button_callback(on_close_button);
+    set_display_switch_mode(SWITCH_BACKGROUND);
+    set_display_switch_callback(SWITCH_OUT, on_switch_out);
+    set_display_switch_callback(SWITCH_IN, on_switch_in);
+    set_palette(allegro_pal);
+    clear_to_color(screen, 0);
+    present(0, scrnheight - 1);
+    return true;
+}
 }  // namespace
+
+// F11 or Alt+Enter: between the window and the full screen. The game's
+// bitmap and palette are not touched; the last frame is drawn again.
+void al_display_toggle() {
+    if (!screen) return;
+    remove_display_switch_callback(on_switch_out);
+    remove_display_switch_callback(on_switch_in);
+    const bool to_full = !full_screen;
+    bool ok = to_full ? open_full_screen(scrnwidth, scrnheight) : false;
+    if (!ok) ok = open_window(scrnwidth, scrnheight, window_factor);
+    if (!ok || !after_mode_set()) {
+        // Neither could be opened again: leave in order rather than draw nowhere.
+        std::fprintf(stderr, "grottan: the window could not be opened again: %s\n", allegro_error);
+        if (magnified) destroy_bitmap(magnified);
+        magnified = nullptr;
+        gr_quit_request = 1;
+    }
+}
+
+bool al_display_full_screen() { return full_screen; }
+
+// Once a sample: show the volumes after a step, take them down 1.5 s after
+// the last one and keep them in their file then.
+void al_overlay_update() {
+    const u32 gen = vol_generation();
+    const long long now = al_now_ns();
+    if (gen != overlay_seen) {
+        overlay_seen = gen;
+        overlay_up = true;
+        overlay_until = now + VOL_SHOW_NS;
+        volume_unsaved = true;
+        al_sound_volume_changed();
+        present(0, overlay_rows_bottom());
+    } else if (overlay_up && now >= overlay_until) {
+        overlay_up = false;
+        present(0, overlay_rows_bottom());
+        if (volume_unsaved) volume_unsaved = !vol_save(vol_file_path(SettingsPath()));
+    }
+}
 
 void gr_gfx_init() {
     gr_set_offsets();
@@ -91,12 +228,22 @@ void gr_gfx_init() {
     install_timer();
     set_color_depth(8);
 
+    // The flush keeps a copy of the shown frame; both display sizes fit it.
+    if (static_cast<size_t>(scrnwidth) * scrnheight > sizeof shown) {
+        allegro_exit();
+        fail("the display size is larger than the program can show");
+    }
+    const int k0 = (gr_scale >= 1 && gr_scale <= 4) ? gr_scale : desktop_factor(scrnwidth, scrnheight);
     bool ok = false;
     if (scrnwidth == 640) {   // "--fullscreen": a full-screen mode, else a window
         ok = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, scrnwidth, scrnheight, 0, 0) == 0;
         factor = 1;
+        window_factor = k0;
+        full_screen = ok;
+        pic_x = ok ? (SCREEN_W - scrnwidth) / 2 : 0;
+        pic_y = ok ? (SCREEN_H - scrnheight) / 2 : 0;
     }
-    if (!ok) ok = open_window(scrnwidth, scrnheight);
+    if (!ok) ok = open_window(scrnwidth, scrnheight, k0);
     if (!ok) {
         static char why[160];
         std::snprintf(why, sizeof why, "no graphics mode could be set: %s", allegro_error);
@@ -105,32 +252,47 @@ void gr_gfx_init() {
     }
     // The flush writes whole magnified rows: a smaller mode than asked for
     // would be written past, so it is refused.
-    if (SCREEN_W < scrnwidth * factor || SCREEN_H < scrnheight * factor) {
+    if (SCREEN_W < scrnwidth * factor + pic_x || SCREEN_H < scrnheight * factor + pic_y) {
         allegro_exit();
         fail("the graphics mode is smaller than asked for");
     }
-    set_window_title("Grottan");
     LOCK_FUNCTION(on_close_button);
-    set_close_button_callback(on_close_button);
+    LOCK_FUNCTION(on_switch_out);
+    LOCK_FUNCTION(on_switch_in);
     // After allegro_init, which puts handlers of its own on these signals.
     std::signal(SIGTERM, on_signal);
     std::signal(SIGINT, on_signal);
 
     gr_fb_create(scrnwidth, scrnheight);
-    magnified = create_bitmap(SCREEN_W, SCREEN_H);
-    if (!gr_fb || !magnified) {
+    std::memset(shown, 0, sizeof shown);
+    shown_valid = false;
+    overlay_up = false;
+    overlay_seen = vol_generation();
+    if (!gr_fb || !after_mode_set()) {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
-    clear_to_color(magnified, 0);
-    shown_valid = false;
+    // Keys and volumes the player has set, beside the settings file.
+    const std::string settings = SettingsPath();
+    const size_t slash = settings.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : settings.substr(0, slash + 1);
+    kb_defaults();
+    kb_load_file((dir + "grottan-keys.cfg").c_str(), stderr);
+    vol_load(vol_file_path(settings));
+    overlay_seen = vol_generation();
+    al_joystick_init();
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
 }
 
 void gr_gfx_shutdown() {
+    if (volume_unsaved) vol_save(vol_file_path(SettingsPath()));
+    volume_unsaved = false;
+    overlay_up = false;
     clear_keybuf();
+    remove_display_switch_callback(on_switch_out);
+    remove_display_switch_callback(on_switch_in);
     if (magnified) destroy_bitmap(magnified);
     magnified = nullptr;
     gr_fb_destroy();
@@ -152,10 +314,9 @@ void gr_gfx_flush() {
     gr_gfx_waitvr();
     if (!gr_fb || !magnified) return;
     const long long started = al_ticklog_on() ? al_now_ns() : 0;
-    const int w = scrnwidth, h = scrnheight, k = factor, row = w * k;
-    const bool fits = static_cast<size_t>(w) * h <= sizeof shown;
+    const int w = scrnwidth, h = scrnheight;
     int top = 0, bottom = h - 1;
-    if (fits && shown_valid) {
+    if (shown_valid) {
         while (top < h && !std::memcmp(gr_fb + top * w, shown + top * w, w)) ++top;
         if (top == h) {   // nothing changed: the window shows it already
             if (started) al_ticklog_flush(al_now_ns() - started);
@@ -163,22 +324,9 @@ void gr_gfx_flush() {
         }
         while (bottom > top && !std::memcmp(gr_fb + bottom * w, shown + bottom * w, w)) --bottom;
     }
-    for (int y = top; y <= bottom; ++y) {
-        const u8 *src = gr_fb + static_cast<size_t>(y) * w;
-        u8 *dst = magnified->line[y * k];
-        switch (k) {
-        case 1: std::memcpy(dst, src, w); break;
-        case 2: widen<2>(dst, src, w); break;
-        case 3: widen<3>(dst, src, w); break;
-        default: widen<4>(dst, src, w); break;
-        }
-        for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
-    }
-    blit(magnified, screen, 0, top * k, 0, top * k, SCREEN_W, (bottom - top + 1) * k);
-    if (fits) {
-        std::memcpy(shown + top * w, gr_fb + top * w, static_cast<size_t>(bottom - top + 1) * w);
-        shown_valid = true;
-    }
+    std::memcpy(shown + top * w, gr_fb + top * w, static_cast<size_t>(bottom - top + 1) * w);
+    shown_valid = true;
+    present(top, bottom);
     if (started) al_ticklog_flush(al_now_ns() - started);
 }
 

@@ -1,9 +1,11 @@
-// The physical keys, read from Allegro's key array once per retrace into the
-// snapshot gr_keys that the game's key tests read.
+// The physical keys, read from Allegro's key array once per retrace, and the
+// first gamepad, folded together into the snapshot gr_keys that the game's
+// key tests read (keybind.cpp does the folding).
 #include <allegro.h>
 #include "platform/allegro/allegro_backend.h"
 #include "platform/backend.h"
 #include "platform/gr.h"
+#include "platform/keybind.h"
 #include "platform/keys.h"
 
 namespace {
@@ -26,7 +28,30 @@ static_assert(sizeof allegro_key / sizeof allegro_key[0] == GRK_COUNT, "one Alle
 // Allegro keys with a GRK_ key of their own; every other held key is GRK_OTHER.
 bool named[KEY_MAX];
 bool named_ready = false;
+u8 phys[GRK_COUNT];
+bool pad_on = false;
+
+void read_pad() {
+    PadRaw raw{};
+    if (pad_on && num_joysticks > 0 && poll_joystick() == 0) {
+        const JOYSTICK_INFO &j = joy[0];
+        raw.sticks = j.num_sticks < PAD_MAX_STICKS ? j.num_sticks : PAD_MAX_STICKS;
+        for (int s = 0; s < raw.sticks; ++s) {
+            if (j.stick[s].num_axis < 1) continue;
+            raw.left[s] = j.stick[s].axis[0].d1 != 0;
+            raw.right[s] = j.stick[s].axis[0].d2 != 0;
+        }
+        raw.button = j.num_buttons > 0 && j.button[0].b;
+    }
+    pad_feed(raw);
+}
 }  // namespace
+
+// Without a gamepad, or without a joystick driver, the keys alone play.
+void al_joystick_init() {
+    pad_reset();
+    pad_on = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+}
 
 void al_keys_sample() {
     if (!named_ready) {
@@ -35,11 +60,21 @@ void al_keys_sample() {
         named_ready = true;
     }
     if (keyboard_needs_poll()) poll_keyboard();
-    for (int k = 1; k < GRK_COUNT; ++k) gr_keys[k] = allegro_key[k] ? (key[allegro_key[k]] ? 1 : 0) : 0;
+    for (int k = 1; k < GRK_COUNT; ++k) phys[k] = allegro_key[k] ? (key[allegro_key[k]] ? 1 : 0) : 0;
     u8 other = 0;
     for (int k = 1; k < KEY_MAX; ++k)
         if (!named[k] && key[k]) other = 1;
-    gr_keys[GRK_OTHER] = other;
+    phys[GRK_OTHER] = other;
+    read_pad();
+    // The focus went elsewhere: no key stays held in Allegro's array either,
+    // until it is pressed again (a release the window never heard would
+    // otherwise leave it down).
+    if (kb_sample(phys)) {
+        for (int k = 0; k < KEY_MAX; ++k) key[k] = 0;
+        clear_keybuf();
+    }
+    for (int n = kb_take_fullscreen_toggles(); n > 0; --n) al_display_toggle();
+    al_overlay_update();
     gr_after_key_sample();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/music.h"
+#include "platform/volume.h"
 
 namespace {
 SAMPLE *pick = nullptr, *jump = nullptr, *die = nullptr;
@@ -19,7 +20,9 @@ u32 told_generation = 0;
 int told_from = -1, told_to = -1;
 
 void play(SAMPLE *s, int freq) {
-    if (sound_on && s) play_sample(s, 255, 120, freq, 0);
+    // The effects volume stands in for the full 255; at 0 nothing is started.
+    const int vol = vol_effects_level();
+    if (sound_on && s && vol > 0) play_sample(s, vol, 120, freq, 0);
 }
 
 // Allegro counts the tune in beats; -1 as a loop end means the file's end.
@@ -43,7 +46,7 @@ void tell_player() {
         loop_end = end_beat(next.end);
         told_to = now + 1;
     }
-    set_volume(-1, mus_muted() ? 0 : 255);   // before the first note, if muted
+    set_volume(-1, vol_music_level(mus_muted()));   // before the first note
     play_looped_midi(game_tune, static_cast<int>(loop_from), static_cast<int>(loop_end));
     if (p.start > 0) midi_seek(static_cast<int>(beat(p.start)));
 }
@@ -121,9 +124,13 @@ void gr_snd_die(int) { play(die, 1000); }
 // The tune goes quiet and keeps its place; the effects are not touched.
 void gr_snd_mute() {
     mus_set_muted(true);
-    if (sound_on) set_volume(-1, 0);
+    if (sound_on) set_volume(-1, vol_music_level(true));
 }
 void gr_snd_unmute() {
     mus_set_muted(false);
-    if (sound_on) set_volume(-1, 255);
+    if (sound_on) set_volume(-1, vol_music_level(false));
+}
+
+void al_sound_volume_changed() {
+    if (sound_on) set_volume(-1, vol_music_level(mus_muted()));
 }

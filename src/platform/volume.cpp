@@ -1,0 +1,131 @@
+// The two volumes, their file and the small display the window shows of them.
+#include "platform/volume.h"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+int vol_music = VOL_MAX, vol_effects = VOL_MAX;
+
+namespace {
+u32 generation = 0;
+
+bool step(int &v, int delta) {
+    int n = v + delta;
+    n = n < 0 ? 0 : n > VOL_MAX ? VOL_MAX : n;
+    if (n == v) return false;
+    v = n;
+    ++generation;
+    return true;
+}
+
+void make_dirs(const std::string &file) {
+    for (size_t i = 1; i < file.size(); ++i)
+        if (file[i] == '/') {
+            const std::string part = file.substr(0, i);
+            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
+        }
+}
+}  // namespace
+
+void vol_reset() {
+    vol_music = vol_effects = VOL_MAX;
+    generation = 0;
+}
+
+bool vol_step_music(int delta) { return step(vol_music, delta); }
+bool vol_step_effects(int delta) { return step(vol_effects, delta); }
+u32 vol_generation() { return generation; }
+
+int vol_effects_level() { return 255 * vol_effects / VOL_MAX; }
+int vol_music_level(bool muted) { return muted ? 0 : 255 * vol_music / VOL_MAX; }
+
+std::string vol_file_path(const std::string &settings_path) {
+    const size_t slash = settings_path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : settings_path.substr(0, slash + 1);
+    return dir + "gr-volume.cfg";
+}
+
+bool vol_load(const std::string &path) {
+    std::FILE *fp = std::fopen(path.c_str(), "r");
+    if (!fp) return false;
+    char line[128];
+    while (std::fgets(line, sizeof line, fp)) {
+        char word[16];
+        int v = 0;
+        char extra = 0;
+        if (std::sscanf(line, " %15s %d %c", word, &v, &extra) != 2 || v < 0 || v > VOL_MAX) continue;
+        if (!std::strcmp(word, "music")) vol_music = v;
+        else if (!std::strcmp(word, "effects")) vol_effects = v;
+    }
+    std::fclose(fp);
+    return true;
+}
+
+bool vol_save(const std::string &path) {
+    make_dirs(path);
+    const std::string tmp = path + ".tmp";
+    std::FILE *fp = std::fopen(tmp.c_str(), "w");
+    if (!fp) return false;
+    bool ok = std::fprintf(fp, "music %d\neffects %d\n", vol_music, vol_effects) > 0;
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// ---- the display ------------------------------------------------------------------
+// Cells of 5 x 5 units with a gap of one unit, a margin of two units; one
+// unit is `scale` pixels.
+namespace {
+const int CELL = 5, GAP = 1, MARGIN = 2;
+int units_wide() { return MARGIN * 2 + VOL_MAX * (CELL + GAP) - GAP; }
+int units_high() { return MARGIN * 2 + 2 * CELL + 2 * GAP; }
+}  // namespace
+
+int vol_overlay_width(int scale) { return units_wide() * scale; }
+int vol_overlay_height(int scale) { return units_high() * scale; }
+
+void vol_overlay_paint(u8 *pixels, int pitch, int width, int height, int x0, int y0, int scale,
+                       u8 ink, u8 paper) {
+    if (!pixels || scale < 1) return;
+    const int w = vol_overlay_width(scale), h = vol_overlay_height(scale);
+    for (int py = 0; py < h; ++py) {
+        const int y = y0 + py;
+        if (y < 0 || y >= height) continue;
+        const int uy = py / scale;
+        // Which row of cells, and where inside its cell this unit is.
+        int row = -1, cy = 0;
+        for (int r = 0; r < 2; ++r) {
+            const int top = MARGIN + r * (CELL + 2 * GAP);
+            if (uy >= top && uy < top + CELL) row = r, cy = uy - top;
+        }
+        const int level = row == 0 ? vol_music : vol_effects;
+        for (int px = 0; px < w; ++px) {
+            const int x = x0 + px;
+            if (x < 0 || x >= width) continue;
+            const int ux = px / scale;
+            u8 c = paper;
+            const int cx_all = ux - MARGIN;
+            if (row >= 0 && cx_all >= 0 && cx_all < VOL_MAX * (CELL + GAP) - GAP &&
+                cx_all % (CELL + GAP) < CELL) {
+                const int cell = cx_all / (CELL + GAP), cx = cx_all % (CELL + GAP);
+                const bool edge = cx == 0 || cx == CELL - 1 || cy == 0 || cy == CELL - 1;
+                if (cell < level || edge) c = ink;
+            }
+            pixels[static_cast<size_t>(y) * pitch + x] = c;
+        }
+    }
+}
+
+void vol_overlay_colours(const u8 *pal, u8 *brightest, u8 *darkest) {
+    int hi = -1, lo = 1 << 30;
+    for (int i = 0; i < 256; ++i) {
+        const int sum = pal[3 * i] + pal[3 * i + 1] + pal[3 * i + 2];
+        if (sum > hi) hi = sum, *brightest = static_cast<u8>(i);
+        if (sum < lo) lo = sum, *darkest = static_cast<u8>(i);
+    }
+}

@@ -1,0 +1,240 @@
+// Re-bound keys and the gamepad, seen the way the game sees them: lines of a
+// key file, a physical key or pad state given to the headless back end, and
+// the logical codes that then read pressed.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "platform/gr.h"
+#include "platform/headless.h"
+#include "platform/keybind.h"
+#include "platform/keys.h"
+#include "support/fixture.h"
+
+namespace {
+
+// The warnings a key file gives, as text.
+struct Warnings {
+    std::FILE *fp = std::tmpfile();
+    ~Warnings() { std::fclose(fp); }
+    std::vector<std::string> lines() {
+        std::vector<std::string> out;
+        std::rewind(fp);
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, fp)) out.push_back(buf);
+        return out;
+    }
+};
+
+void Hold(const std::vector<int> &keys) {
+    for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
+    for (int k : keys) hl_set_key(k, true);
+    gr_keyb_update();
+}
+
+PadRaw Pad(bool left, bool right, bool button) {
+    PadRaw p{};
+    p.sticks = 2;
+    p.left[0] = left;
+    p.right[0] = right;
+    p.button = button;
+    return p;
+}
+
+std::vector<int> PressedCodes() {
+    std::vector<int> out;
+    for (int c = 0; c < 255; ++c)
+        if (gr_keyb_pressed(c)) out.push_back(c);
+    return out;
+}
+
+const std::vector<int> kLeft = {16, 18, 20, 22, 24};
+const std::vector<int> kRight = {17, 19, 21, 23, 25};
+const std::vector<int> kNone = {};
+
+}  // namespace
+
+TEST(KeyFile, LinesDecideWhichCodesAKeyPresses) {
+    struct Case {
+        const char *file;
+        std::vector<int> held;
+        std::vector<int> codes;   // every logical code 0..254 that reads pressed
+    } cases[] = {
+        {"", {GRK_O}, kLeft},
+        {"", {GRK_P}, kRight},
+        {"", {GRK_Q, GRK_I}, kNone},
+        {"", {GRK_LEFT}, kNone},
+        {"left = LEFT", {GRK_LEFT}, kLeft},
+        {"left = LEFT", {GRK_O}, kNone},                          // O means nothing now
+        {"left = z\nright = x", {GRK_X}, kRight},                 // names in any case
+        {"  Jump=UP   # the arrow", {GRK_UP}, {57}},
+        {"jump = O\nleft = LEFT", {GRK_O}, {57}},
+        {"left = LEFT\njump = O", {GRK_O}, {57}},                 // in either order
+        {"jump = O\nleft = LEFT", {GRK_LEFT, GRK_SPACE}, kLeft},   // Space was jump's
+        {"right = P RIGHT", {GRK_RIGHT}, kRight},
+        {"right = P RIGHT", {GRK_P}, kRight},
+        {"pause = TAB", {GRK_TAB}, {30}},
+        {"pause = TAB", {GRK_S}, kNone},
+        {"pause = A S", {GRK_S}, {31}},                          // a pause key stays itself
+        {"music = M", {GRK_M}, {35}},
+        {"start = SPACE\njump = ENTER", {GRK_SPACE}, {28}},      // swapped
+        {"start = SPACE\njump = ENTER", {GRK_ENTER}, {57}},
+        {"back = BACKSPACE", {GRK_BACKSPACE}, {1}},
+        {"quit = Q", {GRK_Q}, {68}},
+        {"prefs = F9\nspeed = 1\nlevelset = 2\nmelody = 3", {GRK_1, GRK_2, GRK_3, GRK_F9}, {59, 60, 61, 62}},
+        {"ending = END\nending = Z", {GRK_Z}, {88}},             // the last line counts
+        {"digit4 = Z", {GRK_Z}, {5}},
+        {"digit4 = Z", {GRK_4}, kNone},
+        {"digit0 = Z", {GRK_Z}, {11}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("file \"") + c.file + "\"");
+        fx_reset();
+        kb_parse(c.file, "keys", nullptr);
+        Hold(c.held);
+        EXPECT_EQ(PressedCodes(), c.codes);
+        EXPECT_EQ(gr_keyb_pressed(255), c.held.empty() ? 0 : 1);   // still "any key"
+    }
+}
+
+TEST(KeyFile, EveryRoleCanBeMovedToAnotherKey) {
+    // Each role, given to Z alone, is read through its first code.
+    for (int r = 0; r < kb_role_count; ++r) {
+        const KeyRole &role = kb_roles[r];
+        SCOPED_TRACE(role.name);
+        fx_reset();
+        const std::string line = std::string(role.name) + " = Z";
+        ASSERT_EQ(kb_parse(line.c_str(), "keys", nullptr), 0);
+        Hold({role.keys[0]});
+        EXPECT_EQ(PressedCodes(), kNone);
+        Hold({GRK_Z});
+        EXPECT_FALSE(PressedCodes().empty());
+        EXPECT_EQ(kb_target(GRK_Z), role.keys[0]);
+    }
+}
+
+TEST(KeyFile, BadLinesWarnOnceAndChangeNothing) {
+    struct Case {
+        const char *line;
+        const char *warning;   // part of the warning line
+    } cases[] = {
+        {"left = NOSUCHKEY", "unknown key \"NOSUCHKEY\""},
+        {"left = LEFT NOSUCHKEY", "unknown key \"NOSUCHKEY\""},   // not even LEFT
+        {"fly = O", "unknown role \"fly\""},
+        {"left O", "expected \"role = KEY\""},
+        {"left =", "no key given"},
+        {"left = F11", "F11 belongs to the window"},
+        {"jump = F5", "F5 belongs to the window"},
+        {"left = OTHER", "unknown key \"OTHER\""},
+        {"left = NONE", "unknown key \"NONE\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        fx_reset();
+        Warnings w;
+        const std::string text = std::string("# my keys\n\n") + c.line + "\n";
+        EXPECT_EQ(kb_parse(text.c_str(), "grottan-keys.cfg", w.fp), 1);
+        std::fflush(w.fp);
+        const std::vector<std::string> lines = w.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("grottan-keys.cfg:3: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+        for (int k = 0; k < GRK_COUNT; ++k) EXPECT_EQ(kb_target(k), k);
+    }
+}
+
+TEST(KeyFile, IsReadFromDiskAndAMissingOneIsSilent) {
+    fx_reset();
+    const std::string path = fx_data_dir() + "/grottan-keys.cfg";
+    std::FILE *fp = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(fp);
+    std::fputs("left = LEFT\r\nright = RIGHT\n", fp);   // a file written on another system
+    std::fclose(fp);
+    Warnings w;
+    kb_load_file(path.c_str(), w.fp);
+    kb_load_file((path + ".none").c_str(), w.fp);
+    std::fflush(w.fp);
+    EXPECT_TRUE(w.lines().empty());
+    Hold({GRK_LEFT});
+    EXPECT_EQ(PressedCodes(), kLeft);
+    Hold({GRK_RIGHT});
+    EXPECT_EQ(PressedCodes(), kRight);
+}
+
+TEST(Gamepad, StickAndFirstButtonPlayAsLeftRightAndJump) {
+    struct Case {
+        const char *file;
+        PadRaw pad;
+        std::vector<int> codes;
+        int snapshot_key;   // what a replay records
+    } cases[] = {
+        {"", Pad(true, false, false), kLeft, GRK_O},
+        {"", Pad(false, true, false), kRight, GRK_P},
+        {"", Pad(false, false, true), {57}, GRK_SPACE},
+        {"left = LEFT\njump = UP", Pad(true, false, false), kLeft, GRK_O},
+        {"left = LEFT\njump = UP", Pad(false, false, true), {57}, GRK_SPACE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        fx_reset();
+        kb_parse(c.file, "keys", nullptr);
+        hl_set_pad(Pad(false, false, false));   // the pad at rest first
+        Hold({});
+        hl_set_pad(c.pad);
+        Hold({});
+        EXPECT_EQ(PressedCodes(), c.codes);
+        EXPECT_EQ(gr_keys[c.snapshot_key], 1);
+        EXPECT_EQ(gr_keyb_pressed(255), 1);
+    }
+}
+
+TEST(Gamepad, ADPadOnAnotherStickCountsAndAnAxisOffCentreFromTheStartWaits) {
+    fx_reset();
+    PadRaw p{};
+    p.sticks = 3;
+    p.left[1] = true;    // a trigger that rests fully one way
+    hl_set_pad(p);
+    Hold({});
+    EXPECT_EQ(PressedCodes(), kNone);
+    p.right[2] = true;   // the D-pad, centred when first seen, now pressed
+    hl_set_pad(p);
+    Hold({});
+    EXPECT_EQ(PressedCodes(), kRight);
+    p.right[2] = false;
+    hl_set_pad(p);
+    Hold({});
+    EXPECT_EQ(PressedCodes(), kNone);     // the trigger still does not count
+    p.left[1] = false;   // it has been seen centred once ...
+    hl_set_pad(p);
+    Hold({});
+    p.left[1] = true;    // ... and from then on it counts
+    hl_set_pad(p);
+    Hold({});
+    EXPECT_EQ(PressedCodes(), kLeft);
+}
+
+TEST(WindowKeys, FullScreenKeysAreNoGameKeys) {
+    struct Case {
+        const char *name;
+        std::vector<std::vector<int>> samples;   // held keys, one sample each
+        int toggles;
+        bool enter_seen;   // logical 28 in the last sample
+    } cases[] = {
+        {"F11", {{GRK_F11}, {GRK_F11}, {}}, 1, false},
+        {"Alt+Enter", {{GRK_ALT}, {GRK_ALT, GRK_ENTER}}, 1, false},
+        {"AltGr+Enter", {{GRK_ALTGR}, {GRK_ALTGR, GRK_ENTER}}, 1, false},
+        {"Alt let go first", {{GRK_ALT}, {GRK_ALT, GRK_ENTER}, {GRK_ENTER}}, 1, false},
+        {"Enter, then Alt", {{GRK_ENTER}, {GRK_ENTER, GRK_ALT}}, 0, true},
+        {"Enter again", {{GRK_ALT, GRK_ENTER}, {}, {GRK_ENTER}}, 1, true},
+        {"Enter alone", {{GRK_ENTER}}, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fx_reset();
+        for (const auto &held : c.samples) Hold(held);
+        EXPECT_EQ(kb_take_fullscreen_toggles(), c.toggles);
+        EXPECT_EQ(gr_keyb_pressed(28), c.enter_seen ? 1 : 0);
+        EXPECT_EQ(gr_keyb_pressed(255), c.samples.back().empty() ? 0 : 1);
+        EXPECT_EQ(kb_take_fullscreen_toggles(), 0);
+    }
+}
