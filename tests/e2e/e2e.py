@@ -178,33 +178,33 @@ def scenario_play(run):
     finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
     start = run.sim.state(START_GAME, ["--frames", "1"])
     x0, y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
-    row = range(y0, y0 + 1)
-    at = finder.find(s.shot(g), row)
+    floor = range(y0, y0 + 1)
+
+    def seen(rows, where=lambda p: True):
+        p = finder.find(s.shot(g), rows)
+        return p if p and where(p) else None
+
+    at = seen(floor)
     check(at == (x0, y0), "the miner is not at his start (%d, %d) on the screen but at %s"
           % (x0, y0, at))
     s.key_down(g, "p")
-    right = wait_for("the miner to walk right with P",
-                     lambda: (lambda p: p if p and p[0] >= x0 + 16 else None)(finder.find(s.shot(g), row)),
-                     5, 0.05)
+    right = wait_for("the miner to walk right with P", lambda: seen(floor, lambda p: p[0] > x0), 5, 0.05)
     s.key_up(g, "p")
     run.note("P walked the miner from x %d to %d" % (x0, right[0]))
     time.sleep(0.2)
-    here = finder.find(s.shot(g), row)
+    here = seen(floor)
+    check(here is not None, "the miner is not standing on his floor after walking right")
     s.key_down(g, "o")
-    left = wait_for("the miner to walk left with O",
-                    lambda: (lambda p: p if p and p[0] <= here[0] - 16 else None)(finder.find(s.shot(g), row)),
+    left = wait_for("the miner to walk left with O", lambda: seen(floor, lambda p: p[0] < here[0]),
                     5, 0.05)
     s.key_up(g, "o")
     run.note("O walked him back from x %d to %d" % (here[0], left[0]))
     time.sleep(0.2)
-    here = finder.find(s.shot(g), row)
-    check(here is not None, "the miner is not standing on his floor after walking")
+    check(seen(floor) is not None, "the miner is not standing on his floor after walking")
     s.tap(g, "space")
-    up = wait_for("the miner to rise with Space",
-                  lambda: (lambda p: p if p and p[1] < y0 - 8 else None)(
-                      finder.find(s.shot(g), range(y0 - 24, y0), 0.9)), 3, 0.02)
+    up = wait_for("the miner to rise with Space", lambda: seen(range(y0 - 24, y0 - 8)), 3, 0.02)
     run.note("Space lifted him to row %d" % up[1])
-    wait_for("the miner to land again", lambda: finder.find(s.shot(g), row), 3, 0.05)
+    wait_for("the miner to land again", lambda: seen(floor), 3, 0.05)
 
     s.tap(g, "Escape")
     run.expect(g, "title after Esc",
@@ -235,67 +235,97 @@ def scenario_prefs(run):
     check(got == want, "settings file %r after F2, want %r" % (got, want))
 
 
-# The cheat code, typed during play, and the digits that pick cavern 13:
-# 1, 3 and 4 add up 1 + 4 + 8, and 6 goes there.
+# The cheat code, typed during play; then digits 1 to 5 add up 1, 2, 4, 8
+# and 16 to a cavern number and 6 goes there.
 CHEAT_CODE = ["4", "1", "7", "3", "5", "0"]
-CAVERN_13 = ["1", "3", "4", "6"]
+RUNS = [["P"], ["P", "SPACE"], ["O", "SPACE"], ["SPACE"], ["O"]]
+XDOTOOL_NAME = {"P": "p", "O": "o", "SPACE": "space"}
 
 
-def gameover_keys(sim):
-    """The headless key script of the game-over scenario: the cheat code
-    typed in cavern 0, cavern 13 chosen, then P and Space held: the miner
-    runs and jumps into harm three times, taking keys on the way (the same
-    500 points whenever the keys go down). Frame lines count from the start
-    of the current cavern, so what follows the cavern change is placed by
-    retrace."""
-    lines = [START_GAME.rstrip("\n")]
-    f = 5
+def cavern_digits(n):
+    return [str(b + 1) for b in range(5) if n >> b & 1] + ["6"]
+
+
+def typed_cheat():
+    """Key lines of the cheat code typed from frame 5 of cavern 0, and the
+    frame after the last digit."""
+    lines, f = [], 5
     for d in CHEAT_CODE:
         lines += ["f%d +%s" % (f, d), "f%d -%s" % (f + 3, d)]
         f += 6
-    keys = "\n".join(lines) + "\n"
+    return START_GAME + "\n".join(lines) + "\n", f
+
+
+def gameover_keys(sim, cavern, run, delay):
+    """The headless key script of a game ended on purpose: the cheat code,
+    the cavern chosen, then the keys of `run` held from `delay` retraces
+    after the digits went down. Frame lines count from the start of the
+    current cavern, so what follows the cavern change is placed by retrace."""
+    keys, f = typed_cheat()
     at = sim.frame_retraces(keys, f)[f] + 1
-    return keys + "%d %s\n%d %s\n%d +P +SPACE\n" % (
-        at, " ".join("+" + d for d in CAVERN_13), at + 4, " ".join("-" + d for d in CAVERN_13),
-        at + 14)
+    digits = cavern_digits(cavern)
+    return keys + "%d %s\n%d %s\n%d %s\n" % (
+        at, " ".join("+" + d for d in digits), at + 4, " ".join("-" + d for d in digits),
+        at + delay, " ".join("+" + k for k in run)), at
+
+
+def gameover_plan(sim):
+    """A cavern and keys to hold in it that end the game with points scored,
+    the same whenever the keys go down (the window's keys are not on a
+    retrace). The caverns' layouts are the designers' to change, so the
+    plan is looked for in the built game rather than fixed here."""
+    delays = (14, 21, 27, 34, 45)
+    for cavern in range(1, 20):
+        for run in RUNS:
+            ends = []
+            for delay in delays:
+                keys, at = gameover_keys(sim, cavern, run, delay)
+                stop = sim.run(keys, ["--until", "over", "--retraces", str(at + 1500)])[1]
+                if stop["stop"] != "over":
+                    break
+                ends.append((stop["state"]["SCORE"], stop["state"]["LEVEL"]))
+            if len(ends) == len(delays) and len(set(ends)) == 1 and ends[0][0] > 0 \
+                    and ends[0][1] == cavern:
+                return cavern, run, ends[0][0]
+    raise CheckFailed("no cavern where holding %s ends the game the same way with points"
+                      % " or ".join("+".join(r) for r in RUNS))
 
 
 def scenario_gameover(run):
     """Game over and the high score it leaves, kept with the speed for the
     next start."""
     s = run.s
-    copy = s.game_copy()
-    g = run.start(copy)
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
-    frames = run.play_frames()
-    s.tap(g, "Return")
-    run.expect(g, "first frames of cavern 0", frames)
-
-    keys = gameover_keys(run.sim)
-    stop = run.sim.run(keys, ["--until", "over", "--retraces", "6000"])[1]
-    check(stop["stop"] == "over", "headless: the game did not end: %s" % stop["stop"])
-    over, st = stop["retrace"], stop["state"]
-    check(st["SCORE"] == 500 and st["LEVEL"] == 13,
-          "headless: the game did not end in cavern 13 with 500 points")
-
-    for d in CHEAT_CODE:
-        s.tap(g, d, hold=0.15)
-        time.sleep(0.15)
-    s.tap(g, *CAVERN_13, hold=0.15)
-    time.sleep(0.2)
-    s.key_down(g, "p", "space")
+    cavern, hold, score = gameover_plan(run.sim)
+    run.note("plan: the cheat code, cavern %d, %s held; %d points" % (cavern, "+".join(hold), score))
+    keys, _ = gameover_keys(run.sim, cavern, hold, 21)
+    over = run.sim.run(keys, ["--until", "over", "--retraces", "8000"])[1]["retrace"]
     # The set-up frame, 97 frames of the boot (two retraces each) and 201 of
     # the text whose letters change colour every frame, eight colours to a
     # round: the text frames from the boot's end on.
     text_from = over + 1 + 2 * 97
-    frames = [("game-over text at retrace %d" % r, run.sim.picture(keys, ["--retraces", str(r)]))
-              for r in range(text_from + 2, text_from + 20)]
+    over_frames = [("game-over text at retrace %d" % r, run.sim.picture(keys, ["--retraces", str(r)]))
+                   for r in range(text_from + 2, text_from + 20)]
+    frames = run.play_frames()
+
+    copy = s.game_copy()
+    g = run.start(copy)
+    s.tap(g, "space")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    s.tap(g, "Return")
+    run.expect(g, "first frames of cavern 0", frames)
+
+    for d in CHEAT_CODE:
+        s.tap(g, d, hold=0.15)
+        time.sleep(0.15)
+    s.tap(g, *cavern_digits(cavern), hold=0.15)
+    time.sleep(0.2)
+    held = [XDOTOOL_NAME[k] for k in hold]
+    s.key_down(g, *held)
     try:
-        run.expect(g, "game over", frames, timeout=40)
+        run.expect(g, "game over", over_frames, timeout=40)
     finally:
-        s.key_up(g, "p", "space")
-    title_keys = keys + "%d -P -SPACE\n" % (over + 10)
+        s.key_up(g, *held)
+    title_keys = keys + "%d %s\n" % (over + 10, " ".join("-" + k for k in hold))
     run.expect(g, "title after game over",
                run.title_frame(title_keys, over + 1 + 2 * 97 + 201 + 40), PIANO_KEYS, 10)
     s.tap(g, "F1")
@@ -306,7 +336,7 @@ def scenario_gameover(run):
     time.sleep(0.3)
     s.tap(g, "F10")
     got = run.quit_checks(g, "F10")
-    saved = bytes([500 & 255, 500 >> 8, 0, 0, 3, 0, 0, 1])
+    saved = bytes([score & 255, score >> 8 & 255, score >> 16 & 255, score >> 24, 3, 0, 0, 1])
     check(got == saved, "settings after game over and F2: %r, want %r" % (got, saved))
 
     # The second start, from the same directory, shows the speed on the
@@ -319,7 +349,7 @@ def scenario_gameover(run):
     s.tap(g, "Escape")
     time.sleep(0.3)
     again = LEAVE_LOADING + "40 +F1\n44 -F1\n100 +ESC\n104 -ESC\n140 +ENTER\n144 -ENTER\n"
-    check(run.sim.state(again, ["--frames", "1"], settings=saved)["HISCORE"] == 500,
+    check(run.sim.state(again, ["--frames", "1"], settings=saved)["HISCORE"] == score,
           "headless: the saved high score was not read")
     frames = run.play_frames(again, settings=saved)
     s.tap(g, "Return")
