@@ -48,10 +48,10 @@ def expect_screen(session, game, name, candidates, mask=None, timeout=5.0):
         if best is None or len(d) < len(best[2]):
             best = (label, pic, d)
     label, pic, diffs = best
-    name = "".join(c if c.isalnum() else "-" for c in name)
-    win = session.save("%s-window.png" % name, shot)
-    exp = session.save("%s-expected.png" % name, pic)
-    dif = session.save("%s-difference.png" % name, images.difference_picture(shot, pic, diffs, mask))
+    slug = "".join(c if c.isalnum() else "-" for c in name)
+    win = session.save("%s-window.png" % slug, shot)
+    exp = session.save("%s-expected.png" % slug, pic)
+    dif = session.save("%s-difference.png" % slug, images.difference_picture(shot, pic, diffs, mask))
     xs = [x for x, _ in diffs]
     ys = [y for _, y in diffs]
     raise CheckFailed(
