@@ -3,6 +3,9 @@
 #include "player/player.h"
 
 int CheckPobbyConv() {
+    // A belt that runs neither left nor right (bad level data) is plain floor:
+    // carried by it, the miner could never walk or jump off again.
+    if (cCONVd > 1) return 0;
     return GetBlock(cPOBBYx, static_cast<u16>(cPOBBYy + 16)) == CELL_CONV ||
            GetBlock(static_cast<u16>(cPOBBYx + 8), static_cast<u16>(cPOBBYy + 16)) == CELL_CONV;
 }

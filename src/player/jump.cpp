@@ -35,7 +35,8 @@ static void jump_step(bool from_belt) {
         const int a = foot_left(), b = foot_right();
         if (a != 0 || b != 0) {
             cPOBBYm = 0;
-            if (a == CELL_CONV || b == CELL_CONV) {
+            // Only a belt that runs one way or the other takes him on.
+            if ((a == CELL_CONV || b == CELL_CONV) && cCONVd <= 1) {
                 if (from_belt) {
                     cPOBBYm = 5;
                     cCONVm = 0;
