@@ -172,15 +172,19 @@ TEST(VolumeDisplay, TenCellsARowFilledUpToTheLevel) {
         auto at = [&](int ux, int uy) {   // the pixel of a unit of the display
             return pic[static_cast<size_t>(10 + uy * scale) * W + 10 + ux * scale];
         };
-        // Cell i of row r has its top-left unit at (2 + 6 i, 2 + 7 r) and
-        // its centre two units in.
+        // Cell i of row r has its top-left unit at (9 + 6 i, 2 + 7 r) and
+        // its centre two units in; a glyph names each row at (2, 2 + 7 r).
         for (int i = 0; i < 10; ++i) {
-            EXPECT_EQ(at(2 + 6 * i, 2), INK) << "music cell edge " << i;
-            EXPECT_EQ(at(4 + 6 * i, 4), i < 3 ? INK : PAPER) << "music cell " << i;
-            EXPECT_EQ(at(4 + 6 * i, 11), INK) << "effects cell " << i;
-            EXPECT_EQ(at(7 + 6 * i, 4), PAPER) << "gap after cell " << i;
+            EXPECT_EQ(at(9 + 6 * i, 2), INK) << "music cell edge " << i;
+            EXPECT_EQ(at(11 + 6 * i, 4), i < 3 ? INK : PAPER) << "music cell " << i;
+            EXPECT_EQ(at(11 + 6 * i, 11), INK) << "effects cell " << i;
+            EXPECT_EQ(at(14 + 6 * i, 4), PAPER) << "gap after cell " << i;
         }
+        EXPECT_EQ(at(4, 2), INK);     // the note's stem
+        EXPECT_EQ(at(2, 2), PAPER);
+        EXPECT_EQ(at(2, 11), INK);    // the loudspeaker's back
         EXPECT_EQ(at(0, 0), PAPER);
+        EXPECT_EQ(at(w / scale - 1, h / scale - 1), PAPER);
         // Only the display's rectangle was painted.
         int painted = 0;
         for (u8 v : pic) painted += v != BACK;

@@ -78,12 +78,33 @@ bool vol_save(const std::string &path) {
 }
 
 // ---- the display ------------------------------------------------------------------
-// Cells of 5 x 5 units with a gap of one unit, a margin of two units; one
-// unit is `scale` pixels.
+// A glyph of 5 x 5 units at the left of each row (a note for the music, a
+// loudspeaker for the effects), then ten cells of 5 x 5 units with a gap of
+// one unit; a margin of two units all round. One unit is `scale` pixels.
 namespace {
-const int CELL = 5, GAP = 1, MARGIN = 2;
-int units_wide() { return MARGIN * 2 + VOL_MAX * (CELL + GAP) - GAP; }
+const int CELL = 5, GAP = 1, MARGIN = 2, GLYPH = 5, GLYPH_GAP = 2;
+const int CELLS_X = MARGIN + GLYPH + GLYPH_GAP;
+const char *const glyphs[2][5] = {
+    {"..##.", "..#.#", "..#..", "###..", "###.."},
+    {"...#.", "..##.", "####.", "..##.", "...#."},
+};
+int units_wide() { return CELLS_X + VOL_MAX * (CELL + GAP) - GAP + MARGIN; }
 int units_high() { return MARGIN * 2 + 2 * CELL + 2 * GAP; }
+
+// The colour of unit (ux, uy) of the display.
+bool inked(int ux, int uy) {
+    for (int r = 0; r < 2; ++r) {
+        const int cy = uy - (MARGIN + r * (CELL + 2 * GAP));
+        if (cy < 0 || cy >= CELL) continue;
+        if (ux >= MARGIN && ux < MARGIN + GLYPH) return glyphs[r][cy][ux - MARGIN] == '#';
+        const int x = ux - CELLS_X;
+        if (x < 0 || x >= VOL_MAX * (CELL + GAP) - GAP || x % (CELL + GAP) >= CELL) return false;
+        const int cell = x / (CELL + GAP), cx = x % (CELL + GAP);
+        const int level = r == 0 ? vol_music : vol_effects;
+        return cell < level || cx == 0 || cx == CELL - 1 || cy == 0 || cy == CELL - 1;
+    }
+    return false;
+}
 }  // namespace
 
 int vol_overlay_width(int scale) { return units_wide() * scale; }
@@ -95,28 +116,11 @@ void vol_overlay_paint(u8 *pixels, int pitch, int width, int height, int x0, int
     const int w = vol_overlay_width(scale), h = vol_overlay_height(scale);
     for (int py = 0; py < h; ++py) {
         const int y = y0 + py;
-        if (y < 0 || y >= height) continue;
-        const int uy = py / scale;
-        // Which row of cells, and where inside its cell this unit is.
-        int row = -1, cy = 0;
-        for (int r = 0; r < 2; ++r) {
-            const int top = MARGIN + r * (CELL + 2 * GAP);
-            if (uy >= top && uy < top + CELL) row = r, cy = uy - top;
-        }
-        const int level = row == 0 ? vol_music : vol_effects;
+        if (y < 0 || y >= height) continue;   // clipped to the picture
         for (int px = 0; px < w; ++px) {
             const int x = x0 + px;
             if (x < 0 || x >= width) continue;
-            const int ux = px / scale;
-            u8 c = paper;
-            const int cx_all = ux - MARGIN;
-            if (row >= 0 && cx_all >= 0 && cx_all < VOL_MAX * (CELL + GAP) - GAP &&
-                cx_all % (CELL + GAP) < CELL) {
-                const int cell = cx_all / (CELL + GAP), cx = cx_all % (CELL + GAP);
-                const bool edge = cx == 0 || cx == CELL - 1 || cy == 0 || cy == CELL - 1;
-                if (cell < level || edge) c = ink;
-            }
-            pixels[static_cast<size_t>(y) * pitch + x] = c;
+            pixels[static_cast<size_t>(y) * pitch + x] = inked(px / scale, py / scale) ? ink : paper;
         }
     }
 }
