@@ -1,0 +1,32 @@
+// grottan-validate SETFILE: checks a level-set file against what the game
+// relies on. Prints one line per finding; the status is 1 if any is an error.
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "validate.h"
+
+int main(int argc, char **argv) {
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: grottan-validate SETFILE\n"
+                             "Checks a Grottan level set; errors make the status 1, warnings do not.\n");
+        return argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") ? 0 : 2;
+    }
+    FILE *fp = std::fopen(argv[1], "rb");
+    if (!fp) {
+        std::fprintf(stderr, "grottan-validate: cannot open %s\n", argv[1]);
+        return 2;
+    }
+    std::vector<unsigned char> data;
+    unsigned char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.insert(data.end(), buf, buf + n);
+    std::fclose(fp);
+    int errors = 0, warnings = 0;
+    for (const LevelFinding &f : validate_level_set(data.data(), data.size())) {
+        std::fprintf(f.error ? stderr : stdout, "%s: %s: %s\n", argv[1], f.error ? "error" : "warning",
+                     f.text.c_str());
+        (f.error ? errors : warnings) += 1;
+    }
+    if (errors) std::fprintf(stderr, "%s: %d error(s), %d warning(s)\n", argv[1], errors, warnings);
+    return errors ? 1 : 0;
+}
