@@ -94,13 +94,31 @@ class Run:
         self.s.wait_window(g, window_within)
         return g
 
-    def expect(self, g, what, frames, mask=None, timeout=5.0):
-        label, shot = expect_screen(self.s, g, what, frames, mask, timeout)
+    def expect(self, g, what, frames, mask=None, timeout=5.0, holding=None):
+        """Waits for the window to show one of the frames. A key `holding`
+        is held down until it does, and let go then: a key tapped briefly
+        can fall between two of the game's key snapshots when the machine
+        is busy, as it does for a player."""
+        if holding:
+            self.s.key_down(g, holding)
+        try:
+            label, shot = expect_screen(self.s, g, what, frames, mask, timeout)
+        finally:
+            if holding:
+                self.s.key_up(g, holding)
         self.note("%s: the window shows %s" % (what, label))
         return label, shot
 
-    def quit_checks(self, g, how):
-        status = self.s.wait_exit(g)
+    def quit_checks(self, g, how, holding=None):
+        """The orderly quit: status 0, the banner, no window left; returns
+        the settings file. A key `holding` is held until the program ends."""
+        if holding:
+            self.s.key_down(g, holding)
+        try:
+            status = self.s.wait_exit(g)
+        finally:
+            if holding:
+                self.s.key_up(g, holding)
         check(status == 0, "%s: status %s, not 0; stderr %r" % (how, status, g.stderr()))
         banner = version_banner(self.build)
         check(g.stdout() == banner, "%s: standard output %r is not the version banner %r"
@@ -134,14 +152,12 @@ def scenario_start(run):
     run.note("the window appeared %.2f s after the start" % g.window_after)
     run.expect(g, "loading", run.loading_frames())
     floor = rms(s.record(0.8))
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     heard = rms(s.record(2.0))
     run.note("sound: RMS %.1f on the loading screen, %.1f on the title" % (floor, heard))
     check(heard > 200 and heard > 10 * floor,
           "the title is silent: RMS %.1f against %.1f on the loading screen" % (heard, floor))
-    s.tap(g, "F10")
-    got = run.quit_checks(g, "F10")
+    got = run.quit_checks(g, "F10", holding="F10")
     check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
 
 
@@ -149,17 +165,15 @@ def scenario_play(run):
     """A game: its first frames, pause and resume, walking and jumping,
     Esc to the title, the close button."""
     s, g = run.s, run.start()
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     frames = run.play_frames(last=120)   # made ready before the key: the game runs on
-    s.tap(g, "Return")
-    run.expect(g, "first frames of cavern 0", frames)
+    run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
     # Paused straight away, the picture stands still and is one the
     # headless run showed after as many frames; the game ran before.
     same, a, b = frozen(s, g, 0.4)
     check(not same, "the game does not move before the pause")
-    s.tap(g, "a")
+    s.tap(g, "a", hold=0.25)
     time.sleep(0.15)
     still, a, b = frozen(s, g, 0.6)
     if not still:
@@ -167,10 +181,10 @@ def scenario_play(run):
         s.save("pause-2.png", b)
     check(still, "A does not pause: the window changed while paused (pause-1/2.png)")
     run.expect(g, "paused game", frames, timeout=0.5)
-    s.tap(g, "a")     # the pause key itself does not resume
+    s.tap(g, "a", hold=0.25)     # the pause key itself does not resume
     still, _, _ = frozen(s, g, 0.4)
     check(still, "the pause key let the game go on")
-    s.tap(g, "z")     # any other key does
+    s.tap(g, "z", hold=0.25)     # any other key does
     same, _, _ = frozen(s, g, 0.4)
     check(not same, "another key did not resume the game")
 
@@ -206,9 +220,8 @@ def scenario_play(run):
     run.note("Space lifted him to row %d" % up[1])
     wait_for("the miner to land again", lambda: seen(floor), 3, 0.05)
 
-    s.tap(g, "Escape")
     run.expect(g, "title after Esc",
-               run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS)
+               run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS, holding="Escape")
     s.close_button(g)
     got = run.quit_checks(g, "the close button")
     check(got == DEFAULT_SETTINGS, "close button: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
@@ -218,19 +231,15 @@ def scenario_prefs(run):
     """F1 opens the preferences, F2 steps the speed, Esc goes back, the
     speed is kept."""
     s, g = run.s, run.start()
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
-    s.tap(g, "F1")
-    run.expect(g, "preferences", run.prefs_frames(OPEN_PREFS, 60))
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    run.expect(g, "preferences", run.prefs_frames(OPEN_PREFS, 60), holding="F1")
     s.tap(g, "F2")
     keys = OPEN_PREFS + "120 +F2\n124 -F2\n"
     check(run.sim.state(keys, ["--retraces", "140"])["SPEED"] == 3, "headless: F2 gave no speed 3")
     run.expect(g, "preferences after F2", run.prefs_frames(keys, 140))
-    s.tap(g, "Escape")
     run.expect(g, "title after the preferences",
-               run.title_frame(keys + "200 +ESC\n204 -ESC\n", 300), PIANO_KEYS)
-    s.tap(g, "F10")
-    got = run.quit_checks(g, "F10")
+               run.title_frame(keys + "200 +ESC\n204 -ESC\n", 300), PIANO_KEYS, holding="Escape")
+    got = run.quit_checks(g, "F10", holding="F10")
     want = bytes([0, 0, 0, 0, 3, 0, 0, 1])
     check(got == want, "settings file %r after F2, want %r" % (got, want))
 
@@ -309,14 +318,12 @@ def scenario_gameover(run):
 
     copy = s.game_copy()
     g = run.start(copy)
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
-    s.tap(g, "Return")
-    run.expect(g, "first frames of cavern 0", frames)
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
     for d in CHEAT_CODE:
-        s.tap(g, d, hold=0.15)
-        time.sleep(0.15)
+        s.tap(g, d, hold=0.2)
+        time.sleep(0.2)
     s.tap(g, *cavern_digits(cavern), hold=0.15)
     time.sleep(0.2)
     held = [XDOTOOL_NAME[k] for k in hold]
@@ -325,35 +332,35 @@ def scenario_gameover(run):
         run.expect(g, "game over", over_frames, timeout=40)
     finally:
         s.key_up(g, *held)
-    title_keys = keys + "%d %s\n" % (over + 10, " ".join("-" + k for k in hold))
-    run.expect(g, "title after game over",
-               run.title_frame(title_keys, over + 1 + 2 * 97 + 201 + 40), PIANO_KEYS, 10)
-    s.tap(g, "F1")
-    time.sleep(0.3)
+    # Then the title, where the speed is stepped once on the preferences.
+    t = over + 1 + 2 * 97 + 201 + 40
+    after = keys + "%d %s\n" % (over + 10, " ".join("-" + k for k in hold))
+    run.expect(g, "title after game over", run.title_frame(after, t), PIANO_KEYS, 10)
+    after += "%d +F1\n%d -F1\n" % (t, t + 4)
+    run.expect(g, "preferences after game over", run.prefs_frames(after, t + 20), holding="F1")
     s.tap(g, "F2")
-    time.sleep(0.2)
-    s.tap(g, "Escape")
-    time.sleep(0.3)
-    s.tap(g, "F10")
-    got = run.quit_checks(g, "F10")
+    after += "%d +F2\n%d -F2\n" % (t + 80, t + 84)
+    run.expect(g, "preferences after F2", run.prefs_frames(after, t + 100))
+    after += "%d +ESC\n%d -ESC\n" % (t + 160, t + 164)
+    run.expect(g, "title after the preferences", run.title_frame(after, t + 260), PIANO_KEYS,
+               holding="Escape")
+    got = run.quit_checks(g, "F10", holding="F10")
     saved = bytes([score & 255, score >> 8 & 255, score >> 16 & 255, score >> 24, 3, 0, 0, 1])
     check(got == saved, "settings after game over and F2: %r, want %r" % (got, saved))
 
     # The second start, from the same directory, shows the speed on the
     # preferences and the high score in play.
     g = run.start(copy)
-    s.tap(g, "space")
-    run.expect(g, "second start: title", run.title_frame(settings=saved), PIANO_KEYS)
-    s.tap(g, "F1")
-    run.expect(g, "second start: preferences", run.prefs_frames(OPEN_PREFS, 60, settings=saved))
-    s.tap(g, "Escape")
-    time.sleep(0.3)
-    again = LEAVE_LOADING + "40 +F1\n44 -F1\n100 +ESC\n104 -ESC\n140 +ENTER\n144 -ENTER\n"
+    run.expect(g, "second start: title", run.title_frame(settings=saved), PIANO_KEYS, holding="space")
+    run.expect(g, "second start: preferences", run.prefs_frames(OPEN_PREFS, 60, settings=saved), holding="F1")
+    again = LEAVE_LOADING + "40 +F1\n44 -F1\n100 +ESC\n104 -ESC\n"
+    run.expect(g, "second start: title again", run.title_frame(again, 130, settings=saved),
+               PIANO_KEYS, holding="Escape")
+    again += "140 +ENTER\n144 -ENTER\n"
     check(run.sim.state(again, ["--frames", "1"], settings=saved)["HISCORE"] == score,
           "headless: the saved high score was not read")
     frames = run.play_frames(again, settings=saved)
-    s.tap(g, "Return")
-    run.expect(g, "second start: first frames", frames)
+    run.expect(g, "second start: first frames", frames, holding="Return")
     s.close_button(g)
     got = run.quit_checks(g, "the close button")
     check(got == saved, "settings after the second start: %r, want %r" % (got, saved))
@@ -363,8 +370,7 @@ def scenario_demo(run):
     """Left alone, the title runs its scroller and then the demo; a key
     brings the title back."""
     s, g = run.s, run.start()
-    s.tap(g, "space")
-    run.expect(g, "title", run.title_frame(), PIANO_KEYS)
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     shown = time.monotonic()
     demo = run.sim.first_retrace(LEAVE_LOADING, lambda st: st["MODE"] == 1, 0, 6000)
     # A demo frame is three retraces; its first cavern runs 61 of them.
@@ -374,12 +380,10 @@ def scenario_demo(run):
     run.note("the demo is due %.0f s from now" % wait)
     time.sleep(max(0.0, wait - 3))
     run.expect(g, "demo", frames, timeout=12)
-    s.tap(g, "z")
     run.expect(g, "title after the demo",
                run.title_frame(LEAVE_LOADING + "%d +Z\n%d -Z\n" % (demo + 30, demo + 34), demo + 150),
-               PIANO_KEYS)
-    s.tap(g, "F10")
-    run.quit_checks(g, "F10")
+               PIANO_KEYS, holding="z")
+    run.quit_checks(g, "F10", holding="F10")
 
 
 def scenario_bad_starts(run):

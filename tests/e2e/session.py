@@ -21,9 +21,9 @@ GAME_FILES = ["grottan", "set0.lev", "pick.wav", "jump.wav", "die.wav", "game.mi
 GAME_DIRS = ["gfxdata"]
 
 # The game takes one key snapshot per retrace (60 a second); a key held for
-# 80 ms is seen by at least four of them, and so by at least one pass of a
-# mode that waits three retraces a frame.
-KEY_HOLD = 0.08
+# 150 ms is seen by several of them, and so by at least one pass of a mode
+# that waits three retraces a frame, with room for a busy machine.
+KEY_HOLD = 0.15
 
 
 class CheckFailed(AssertionError):
