@@ -8,10 +8,10 @@ src=$1; bin=$2; secs=${3:-20}
 fz=$bin/fuzz
 cmake -S "$src" -B "$fz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_FUZZ=ON -DGROTTAN_ALLEGRO=OFF >/dev/null
-cmake --build "$fz" -j "$(nproc)" --target fuzz_levels fuzz_graphics fuzz_settings fuzz_tune fuzz_keyfile assets >/dev/null
+cmake --build "$fz" -j "$(nproc)" --target fuzz_levels fuzz_graphics fuzz_settings fuzz_tune fuzz_keyfile fuzz_replay assets >/dev/null
 export GROTTAN_DATA="$bin"
 status=0
-for t in fuzz_levels fuzz_graphics fuzz_settings fuzz_tune fuzz_keyfile; do
+for t in fuzz_levels fuzz_graphics fuzz_settings fuzz_tune fuzz_keyfile fuzz_replay; do
     corpus=$fz/corpus-$t
     mkdir -p "$corpus"
     seeds=$src/tests/fuzz/corpus/$t
