@@ -9,6 +9,7 @@ bool al_display_available();
 void al_retrace_start();
 void al_retrace_stop();
 void al_retrace_wait();          // block until the next tick
+void al_retrace_idle();          // the same, for a loop with nothing to do
 void al_ticklog_write();         // GROTTAN_TICKLOG: the tick times, at the end
 bool al_ticklog_on();
 long long al_now_ns();           // monotonic clock

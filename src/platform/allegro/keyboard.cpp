@@ -78,4 +78,21 @@ void al_keys_sample() {
     gr_after_key_sample();
 }
 
-void gr_keyb_update() { al_keys_sample(); }
+// A paused game runs the mode loop without waiting for any retrace. After a
+// run of such passes each one waits for the next tick of the clock, so a
+// game paused in the background (a lost focus) keeps no processor busy. The
+// retrace count does not move, so the game sees no difference; the short
+// runs of passes without a wait at the changes of screen are not slowed.
+void gr_keyb_update() {
+    static u32 last_retrace = 0;
+    static int passes_without_retrace = 0;
+    if (gr_retraces != last_retrace) {
+        last_retrace = gr_retraces;
+        passes_without_retrace = 0;
+    } else if (passes_without_retrace < 64) {
+        ++passes_without_retrace;
+    } else {
+        al_retrace_idle();
+    }
+    al_keys_sample();
+}

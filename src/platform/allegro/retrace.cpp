@@ -72,6 +72,16 @@ void al_retrace_wait() {
     if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = now_ns();
 }
 
+// The same wait for the next tick, for a loop with nothing to do; not logged.
+void al_retrace_idle() {
+    std::unique_lock<std::mutex> g(tick_lock);
+    const unsigned long seen = ticks;
+    if (running)
+        tick_cv.wait_for(g, std::chrono::milliseconds(100), [seen] { return ticks != seen; });
+    else
+        tick_cv.wait_for(g, std::chrono::microseconds(16667));
+}
+
 void al_ticklog_write() {
     const char *path = std::getenv("GROTTAN_TICKLOG");
     if (!logging || !path) return;
