@@ -12,12 +12,14 @@ import argparse
 import array
 import math
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
 import traceback
 
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import images                                         # noqa: E402
@@ -57,6 +59,7 @@ class Run:
         self.build = build
         self.name = name
         self.artifacts = os.path.join(build, "e2e-artifacts", name)
+        shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
         self.s = Session(build, self.artifacts, sound=sound)
         self.notes = []

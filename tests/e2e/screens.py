@@ -23,31 +23,36 @@ def play_rect(x0, y0, w, h):
 PIANO_KEYS = play_rect(0, 112, 256, 16)
 
 
+def rows_apart(a, b):
+    """How many rows of two pictures differ: a cheap distance."""
+    n = a.width * 3
+    return sum(a.rgb[y * n:(y + 1) * n] != b.rgb[y * n:(y + 1) * n] for y in range(a.height))
+
+
 def expect_screen(session, game, name, candidates, mask=None, timeout=5.0):
     """Takes window dumps until one equals one of the candidate pictures
     (label, picture) pixel for pixel outside the mask; returns the label and
     the dump. Waiting covers a dump taken before the moment was drawn or
-    while a frame was being copied to the window. On failure the last dump,
-    the closest candidate and their difference are saved as artefacts."""
+    while a frame was being copied to the window. On failure the dump closest
+    to a candidate (by rows that differ), that candidate and their difference
+    are saved as artefacts."""
     end = time.monotonic() + timeout
-    best = None
+    closest = None     # (rows apart, dump, label, picture) over all dumps
     while True:
         shot = session.shot(game)
         for label, pic in candidates:
-            if shot.rgb == pic.rgb:
+            apart = rows_apart(shot, pic)
+            if apart == 0:
                 return label, shot
-        if mask:
-            for label, pic in candidates:
-                if not images.differences(shot, pic, mask):
-                    return label, shot
+            if mask and not images.differences(shot, pic, mask):
+                return label, shot
+            if closest is None or apart < closest[0]:
+                closest = (apart, shot, label, pic)
         if time.monotonic() > end:
             break
         time.sleep(0.03)
-    for label, pic in candidates:
-        d = images.differences(shot, pic, mask)
-        if best is None or len(d) < len(best[2]):
-            best = (label, pic, d)
-    label, pic, diffs = best
+    _, shot, label, pic = closest
+    diffs = images.differences(shot, pic, mask) or [(0, 0)]
     slug = "".join(c if c.isalnum() else "-" for c in name)
     win = session.save("%s-window.png" % slug, shot)
     exp = session.save("%s-expected.png" % slug, pic)
