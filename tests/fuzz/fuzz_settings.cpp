@@ -12,6 +12,7 @@
 #include "frontend/frontend.h"
 #include "fuzz_common.h"
 #include "platform/gr.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 static std::jmp_buf ended;
@@ -45,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     argv.push_back(nullptr);
     if (setjmp(ended) != 0) return 0;
     cmdline(static_cast<int>(args.size()), argv.data());
+    // "--record" would write a file under whatever name the bytes spell,
+    // anywhere on the machine; the recorder is no reader of outside data.
+    replay_clear();
     fz_fresh_world();
     LoadInfo();
     // The title and the preferences show the settings; the demo uses SPEED.
