@@ -172,11 +172,13 @@ TEST(Validate, DubiousValuesAreWarningsOnly) {
     put16(r, 630, 64), put16(r, 638, 88), put16(r, 646, 48), put16(r, 654, 96), r[622] = 2;
     r[666] = 2;            // speed code 2: the guardian stands still
     put16(r, 580, 0);      // the key over the left wall
+    r[12 * 32 + 8] = 1;    // a floor cell the guardian's erasing wipes out
     std::vector<LevelFinding> all = validate_level_set(s.data(), s.size());
     EXPECT_TRUE(errors_of(s).empty()) << joined(errors_of(s));
     std::string text = joined(all);
     EXPECT_NE(text.find("cavern 3 (Test Box 3): HROBOs[0] = 2: the guardian never moves"), std::string::npos) << text;
     EXPECT_NE(text.find("key at (0, 104) covers a cell that is not background"), std::string::npos) << text;
+    EXPECT_NE(text.find("HROBO[0]'s path crosses row 12, column 8"), std::string::npos) << text;
 }
 
 TEST(Validate, AShortFileIsRejected) {

@@ -121,6 +121,18 @@ struct Checker {
         if (u8(O_AIR) < 32) say(false, "AIR = %u gives under %u seconds of air", u8(O_AIR), u8(O_AIR) / 6 + 1);
     }
 
+    // A guardian is erased by painting its whole box with paper, so cells
+    // its path crosses lose their picture (the map itself is unchanged).
+    void path_over_cells(const char *which, int k, unsigned x0, unsigned x1, unsigned y0, unsigned y1) {
+        for (unsigned y = y0; y <= y1 && y < 128; y += 1)
+            for (unsigned x = x0; x <= x1 && x < 256; x += 1)
+                if (map[(y / 8) * 32 + x / 8] != EMPTY) {
+                    say(false, "%s[%d]'s path crosses row %u, column %u, whose picture its erasing wipes out", which,
+                        k, y / 8, x / 8);
+                    return;
+                }
+    }
+
     void check_guardians() {
         for (int k = 0; k < 4; ++k) {
             unsigned x = u16(O_HX + 2 * k);
@@ -137,6 +149,10 @@ struct Checker {
             if (step && mn < step) say(true, "HROBOmin[%d] = %u lets the guardian step past x 0", k, mn);
             if (y > 112) say(true, "HROBOy[%d] = %u puts the guardian below the cavern (y 0..112)", k, y);
             if (step == 0) say(false, "HROBOs[%d] = %u: the guardian never moves", k, s);
+            if (hi <= 240 && y <= 112) {
+                unsigned lo = (x < mn ? x : mn) & 0xF8;
+                path_over_cells("HROBO", k, lo, (hi & 0xF8) + 15, y, y + 15);
+            }
             if (mn > mx) say(false, "HROBOmin[%d] = %u is right of HROBOmax[%d] = %u", k, mn, k, mx);
             if (u8(O_HINK + k) == 0 || u8(O_HINK + k) > 16)
                 say(false, "HROBOink[%d] = %u is not a colour group plus one (1..16)", k, u8(O_HINK + k));
@@ -152,6 +168,7 @@ struct Checker {
             unsigned hi = y > mx ? y : mx;
             if (hi > 112) say(true, "VROBOmax[%d] = %u: the path reaches y %u, past 112", k, mx, hi);
             if (s == 0) say(false, "VROBOs[%d] = 0: the guardian never moves", k);
+            if (x <= 240 && hi <= 112) path_over_cells("VROBO", k, x, x + 15, y < mn ? y : mn, hi + 15);
             if (mn > mx) say(false, "VROBOmin[%d] = %u is below VROBOmax[%d] = %u", k, mn, k, mx);
             if (u8(O_VINK + k) == 0 || u8(O_VINK + k) > 16)
                 say(false, "VROBOink[%d] = %u is not a colour group plus one (1..16)", k, u8(O_VINK + k));
