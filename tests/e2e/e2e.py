@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images                                         # noqa: E402
 from session import Session, CheckFailed, wait_for    # noqa: E402
 from sim import Sim, x11_channel                      # noqa: E402
-from screens import expect_screen, frozen, MinerFinder, PIANO_KEYS  # noqa: E402
+from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS  # noqa: E402
 
 # --- key scripts for the headless runs ---------------------------------------
 # The headless run must reach the same moment as the window, not at the same
@@ -37,6 +37,12 @@ START_GAME = LEAVE_LOADING + "40 +ENTER\n44 -ENTER\n"
 OPEN_PREFS = LEAVE_LOADING + "40 +F1\n44 -F1\n"
 
 DEFAULT_SETTINGS = bytes([0, 0, 0, 0, 2, 0, 0, 1])
+
+_name_plate = play_rect(0, 128, 256, 8)
+
+
+def OUTSIDE_NAME_PLATE(x, y):
+    return not _name_plate(x, y)
 
 
 def check(cond, what):
@@ -102,13 +108,14 @@ class Run:
         is held down until it does, and let go then: a key tapped briefly
         can fall between two of the game's key snapshots when the machine
         is busy, as it does for a player."""
-        if holding:
-            self.s.key_down(g, holding)
+        keys = [holding] if isinstance(holding, str) else list(holding or [])
+        if keys:
+            self.s.key_down(g, *keys)
         try:
             label, shot = expect_screen(self.s, g, what, frames, mask, timeout)
         finally:
-            if holding:
-                self.s.key_up(g, holding)
+            if keys:
+                self.s.key_up(g, *keys)
         self.note("%s: the window shows %s" % (what, label))
         return label, shot
 
@@ -268,17 +275,23 @@ def typed_cheat():
     return START_GAME + "\n".join(lines) + "\n", f
 
 
+def cavern_change_keys(sim, cavern):
+    """The cheat code typed in cavern 0 and the digits of `cavern` pressed
+    at the returned retrace and let go four retraces later."""
+    keys, f = typed_cheat()
+    at = sim.frame_retraces(keys, f)[f] + 1
+    digits = cavern_digits(cavern)
+    return keys + "%d %s\n%d %s\n" % (at, " ".join("+" + d for d in digits),
+                                        at + 4, " ".join("-" + d for d in digits)), at
+
+
 def gameover_keys(sim, cavern, run, delay):
     """The headless key script of a game ended on purpose: the cheat code,
     the cavern chosen, then the keys of `run` held from `delay` retraces
     after the digits went down. Frame lines count from the start of the
     current cavern, so what follows the cavern change is placed by retrace."""
-    keys, f = typed_cheat()
-    at = sim.frame_retraces(keys, f)[f] + 1
-    digits = cavern_digits(cavern)
-    return keys + "%d %s\n%d %s\n%d %s\n" % (
-        at, " ".join("+" + d for d in digits), at + 4, " ".join("-" + d for d in digits),
-        at + delay, " ".join("+" + k for k in run)), at
+    keys, at = cavern_change_keys(sim, cavern)
+    return keys + "%d %s\n" % (at + delay, " ".join("+" + k for k in run)), at
 
 
 def gameover_plan(sim):
@@ -324,10 +337,23 @@ def scenario_gameover(run):
     run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
-    for d in CHEAT_CODE:
-        s.tap(g, d, hold=0.2)
-        time.sleep(0.2)
-    s.tap(g, *cavern_digits(cavern), hold=0.15)
+    # The chosen cavern's name plate shows while its digits are held. If it
+    # does not, a digit went unseen and the code is typed once more (the
+    # entry starts again on any other key); the output says so.
+    change, at = cavern_change_keys(run.sim, cavern)
+    plate = [("cavern %d's name plate" % cavern, run.sim.picture(change, ["--retraces", str(at + 10)]))]
+    for attempt in (1, 2):
+        for d in CHEAT_CODE:
+            s.tap(g, d, hold=0.2)
+            time.sleep(0.2)
+        try:
+            run.expect(g, "cavern %d chosen" % cavern, plate, OUTSIDE_NAME_PLATE, 3,
+                       holding=cavern_digits(cavern))
+            break
+        except CheckFailed:
+            if attempt == 2:
+                raise
+            run.note("cavern %d's plate did not show: the code is typed again" % cavern)
     time.sleep(0.2)
     held = [XDOTOOL_NAME[k] for k in hold]
     s.key_down(g, *held)
