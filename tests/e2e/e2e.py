@@ -41,7 +41,7 @@ DEFAULT_SETTINGS = bytes([0, 0, 0, 0, 2, 0, 0, 1])
 _name_plate = play_rect(0, 128, 256, 8)
 
 
-def OUTSIDE_NAME_PLATE(x, y):
+def outside_name_plate(x, y):
     return not _name_plate(x, y)
 
 
@@ -68,10 +68,8 @@ class Run:
         shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
         self.s = Session(build, self.artifacts, sound=sound)
-        self.notes = []
 
     def note(self, text):
-        self.notes.append(text)
         print("  " + text, flush=True)
 
     # The pictures of the moments, from the headless runs.
@@ -225,8 +223,11 @@ def scenario_play(run):
     run.note("O walked him back from x %d to %d" % (here[0], left[0]))
     time.sleep(0.2)
     check(seen(floor) is not None, "the miner is not standing on his floor after walking")
-    s.tap(g, "space")
-    up = wait_for("the miner to rise with Space", lambda: seen(range(y0 - 24, y0 - 8)), 3, 0.02)
+    s.key_down(g, "space")
+    try:
+        up = wait_for("the miner to rise with Space", lambda: seen(range(y0 - 24, y0 - 8)), 3, 0.02)
+    finally:
+        s.key_up(g, "space")
     run.note("Space lifted him to row %d" % up[1])
     wait_for("the miner to land again", lambda: seen(floor), 3, 0.05)
 
@@ -347,7 +348,7 @@ def scenario_gameover(run):
             s.tap(g, d, hold=0.2)
             time.sleep(0.2)
         try:
-            run.expect(g, "cavern %d chosen" % cavern, plate, OUTSIDE_NAME_PLATE, 3,
+            run.expect(g, "cavern %d chosen" % cavern, plate, outside_name_plate, 3,
                        holding=cavern_digits(cavern))
             break
         except CheckFailed:
