@@ -113,7 +113,7 @@ class Run:
             label, shot = expect_screen(self.s, g, what, frames, mask, timeout)
         finally:
             if keys:
-                self.s.key_up(g, *keys)
+                self.s.key_up(g, *reversed(keys))   # the last pressed goes up first
         self.note("%s: the window shows %s" % (what, label))
         return label, shot
 
@@ -263,6 +263,9 @@ XDOTOOL_NAME = {"P": "p", "O": "o", "SPACE": "space"}
 
 
 def cavern_digits(n):
+    # 6 comes last, so that it goes down after the digits and up before
+    # them: a frame with 6 held and a digit already up would go to another
+    # cavern.
     return [str(b + 1) for b in range(5) if n >> b & 1] + ["6"]
 
 

@@ -249,10 +249,11 @@ class Session:
         self._xdotool("keyup", "--window", str(game.window), *keys, check=False)
 
     def tap(self, game, *keys, hold=KEY_HOLD):
-        """Presses the keys together, holds them, lets them go."""
+        """Presses the keys in order, holds them, lets them go in the
+        opposite order."""
         self.key_down(game, *keys)
         time.sleep(hold)
-        self.key_up(game, *keys)
+        self.key_up(game, *reversed(keys))
 
     def close_button(self, game):
         """What a window manager does when the close button is clicked: a
