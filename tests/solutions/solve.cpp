@@ -2,16 +2,19 @@
 //
 // The game is deterministic and the guardians do not care where the miner
 // is, so a frame-by-frame breadth-first search over the miner's states finds
-// the quickest way to each goal: the next key (or the named key or switch),
-// then the exit. Each goal's search starts from where the last one ended.
-// The route is written as a key script keyed by frame of play, ready for
+// a quick way through the goals in order. Each frame keeps, for each number
+// of goals done, the states nearest the next goal (--width in all). The
+// route is written as a key script keyed by frame of play, ready for
 // grottan-sim --cavern N --keys FILE.
 //
-//   grottan-solve --dir BUILD --cavern N [--goals k2,s0,k0,...] [--width W]
-//                 [--max-frames F] -o NN.keys
+//   grottan-solve --dir BUILD --cavern N [--goals k2,s0,p24:80,k,x] [--width W]
+//                 [--max-frames F] [-v] -o NN.keys
+//   grottan-solve --dir BUILD --cavern N --trace-keys FILE [--max-frames F]
 //
-// A goal is kI (key I), s0 / s1 (switch), k (any key still there) or x (the
-// exit). Without --goals: every key in nearest-first order, then the exit.
+// A goal is kI (key I), k (the nearest key left), s0 / s1 (a switch), pX:Y
+// (the miner standing at X, Y: a waypoint) or x (the exit). Without --goals:
+// every key nearest first, then the exit. --trace-keys plays a key script
+// through the search's own frame and prints the miner's place each frame.
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -127,9 +130,11 @@ int main(int argc, char **argv) {
     std::string dir = ".", out, goals_arg;
     int cavern = 0, width = 4000, max_frames = 2500;
     bool verbose = false;
+    std::string trace_keys;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-v") { verbose = true; continue; }
+        if (a == "--trace-keys" && i + 1 < argc) { trace_keys = argv[++i]; continue; }
         if (i + 1 >= argc) { std::fprintf(stderr, "grottan-solve: %s needs a value\n", a.c_str()); return 2; }
         if (a == "--dir") dir = argv[++i];
         else if (a == "--cavern") cavern = std::atoi(argv[++i]);
@@ -155,6 +160,36 @@ int main(int argc, char **argv) {
     LEVEL = static_cast<u8>(cavern);
     ChangeLevelCheat();
 
+    if (!trace_keys.empty()) {
+        // Plays a key script through the search's frame and prints where the
+        // miner is after each frame, to compare with grottan-sim --trace.
+        FILE *kf = std::fopen(trace_keys.c_str(), "r");
+        if (!kf) { std::perror(trace_keys.c_str()); return 2; }
+        std::vector<std::pair<int, std::string>> changes;
+        char line[200];
+        while (std::fgets(line, sizeof line, kf))
+            if (line[0] == 'f') {
+                int f = std::atoi(line + 1);
+                changes.push_back({f, line});
+            }
+        std::fclose(kf);
+        int a = 0;
+        size_t next_change = 0;
+        for (int f = 1; f <= max_frames; ++f) {
+            while (next_change < changes.size() && changes[next_change].first == f) {
+                const std::string &l = changes[next_change++].second;
+                auto flip = [&](const char *name, int bit) {
+                    if (l.find(std::string("+") + name) != std::string::npos) a |= bit;
+                    if (l.find(std::string("-") + name) != std::string::npos) a &= ~bit;
+                };
+                flip("O", IN_L); flip("P", IN_R); flip("SPACE", IN_J);
+            }
+            set_input(a);
+            search_frame();
+            std::printf("%d %d %d %d %d\n", f, cPOBBYx, cPOBBYy, cPOBBYm, GAMEm);
+        }
+        return 0;
+    }
     std::vector<Goal> goals;
     if (goals_arg.empty()) {
         for (int i = 0; i < 5; ++i)
