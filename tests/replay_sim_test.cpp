@@ -152,6 +152,8 @@ TEST(Sim, StopConditions) {
         {"--cavern 0 --retraces 40", "f1 +P", 0, "retraces", -1},
         // Paused, and nothing in the script to resume: the runner gives up.
         {"--cavern 0 --spin-limit 1000", "f5 +A", 3, "spin", 1},
+        // No game, nothing to stop the loading screen: the limit ends it.
+        {"--retrace-limit 500", "f5 +A", 3, "retrace limit", -1},
     };
     for (const Case &c : cases) {
         std::ofstream(dir + "/case.keys") << c.keys << "\n";

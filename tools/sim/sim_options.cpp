@@ -40,6 +40,8 @@ static const char help_text[] =
     "                     difference is reported and the run stops with status 1\n"
     "  --spin-limit N     give up (status 3) after N key samples without a retrace\n"
     "                     (a paused game that no key will resume); default 100000\n"
+    "  --retrace-limit N  give up (status 3) after N retraces when no other limit\n"
+    "                     stopped the run first; default 2000000\n"
     "  --list-vars        print the names of the state variables and exit\n"
     "  -h, --help         this text\n"
     "\n"
@@ -151,6 +153,8 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
             o.hashes = absolute(value(a));
         } else if (!std::strcmp(a, "--golden")) {
             o.golden = absolute(value(a));
+        } else if (!std::strcmp(a, "--retrace-limit")) {
+            o.retrace_limit = number(a, value(a));
         } else if (!std::strcmp(a, "--spin-limit")) {
             o.spin_limit = number(a, value(a));
         } else {

@@ -21,6 +21,7 @@ struct SimOptions {
     std::string hashes;           // a line of hashes per frame of play
     std::string golden;           // hashes to compare with
     unsigned long spin_limit = 100000;   // key samples at one retrace before giving up
+    unsigned long retrace_limit = 2000000;   // retraces before giving up (about 9 hours of play)
     std::vector<std::string> game_args;
 };
 

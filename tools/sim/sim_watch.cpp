@@ -219,6 +219,12 @@ void sim_watch_sample() {
         }
         if (!same) spin = 0;
         if (opt.retraces && gr_retraces >= opt.retraces) stop("retraces", 0);
+        // A run the script never ends (the title and the demo take turns for
+        // ever) is given up in the end.
+        if (opt.retrace_limit && gr_retraces >= opt.retrace_limit) {
+            std::fprintf(stderr, "grottan-sim: %lu retraces and nothing stopped the run\n", opt.retrace_limit);
+            stop("retrace limit", 3);
+        }
         if (same && result.stop.empty()) pass_end();
     }
     busy = false;
