@@ -221,21 +221,25 @@ def parse_report(text):
 
 
 def start_xvfb(work):
-    n = 91
-    while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-        n += 1
+    """An Xvfb of its own; the server picks a free display number itself, so
+    sessions started side by side do not share one."""
     xlog = open(os.path.join(work, "xvfb.log"), "w")
+    rd, wr = os.pipe()
     # -noreset: a desktop always has other clients (its window manager), so
     # the server never starts afresh when a program leaves. Without it Xvfb
     # resets after every run, and the next program's first connection waits
     # for that (tens of ms), which no player would see.
-    x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"],
-                         stdout=xlog, stderr=xlog)
-    for _ in range(100):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            break
-        time.sleep(0.05)
-    os.environ["DISPLAY"] = f":{n}"
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                          "-noreset"], stdout=xlog, stderr=xlog, pass_fds=(wr,))
+    os.close(wr)
+    number = b""
+    with os.fdopen(rd, "rb") as f:
+        while not number.endswith(b"\n"):
+            chunk = f.read(1)
+            if not chunk:
+                sys.exit("bench: Xvfb did not start (see its log)")
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
     time.sleep(0.3)
     return x
 
