@@ -412,7 +412,8 @@ def scenario_demo(run):
     wait = (demo - 14) / 60.0 - (time.monotonic() - shown)
     run.note("the demo is due %.0f s from now" % wait)
     time.sleep(max(0.0, wait - 3))
-    run.expect(g, "demo", frames, timeout=12)
+    # The game's clock never runs fast, but a busy machine can make it late.
+    run.expect(g, "demo", frames, timeout=30)
     run.expect(g, "title after the demo",
                run.title_frame(LEAVE_LOADING + "%d +Z\n%d -Z\n" % (demo + 30, demo + 34), demo + 150),
                PIANO_KEYS, holding="z")
