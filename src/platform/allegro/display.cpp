@@ -110,22 +110,46 @@ void widen(u8 *dst, const u8 *src, int w) {
     }
 }
 
-void magnify_rows(int top, int bottom) {
-    const int w = scrnwidth, k = factor, row = w * k;
+// Columns x0..x1-1 of game rows top..bottom, from the shown frame into the
+// magnified picture.
+void magnify(int x0, int x1, int top, int bottom) {
+    const int w = scrnwidth, k = factor, n = x1 - x0;
     for (int y = top; y <= bottom; ++y) {
-        const u8 *src = shown + static_cast<size_t>(y) * w;
-        u8 *dst = magnified->line[y * k];
+        const u8 *src = shown + static_cast<size_t>(y) * w + x0;
+        u8 *dst = magnified->line[y * k] + x0 * k;
         switch (k) {
-        case 1: std::memcpy(dst, src, w); break;
-        case 2: widen<2>(dst, src, w); break;
-        case 3: widen<3>(dst, src, w); break;
-        case 4: widen<4>(dst, src, w); break;
+        case 1: std::memcpy(dst, src, n); break;
+        case 2: widen<2>(dst, src, n); break;
+        case 3: widen<3>(dst, src, n); break;
+        case 4: widen<4>(dst, src, n); break;
         default:
-            for (int x = 0; x < w; ++x) std::memset(dst + x * k, src[x], k);
+            for (int x = 0; x < n; ++x) std::memset(dst + x * k, src[x], k);
             break;
         }
-        for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r], dst, row);
+        for (int r = 1; r < k; ++r) std::memcpy(magnified->line[y * k + r] + x0 * k, dst, n * k);
     }
+}
+
+void magnify_rows(int top, int bottom) { magnify(0, scrnwidth, top, bottom); }
+
+// The first and one past the last column where two rows differ: eight bytes
+// at a time from each end, then byte by byte.
+void changed_span(const u8 *a, const u8 *b, int w, int *lo, int *hi) {
+    int l = 0, r = w;
+    for (uint64_t p, q; l + 8 <= w; l += 8) {
+        std::memcpy(&p, a + l, 8);
+        std::memcpy(&q, b + l, 8);
+        if (p != q) break;
+    }
+    while (l < w && a[l] == b[l]) ++l;
+    for (uint64_t p, q; r - 8 >= l; r -= 8) {
+        std::memcpy(&p, a + r - 8, 8);
+        std::memcpy(&q, b + r - 8, 8);
+        if (p != q) break;
+    }
+    while (r > l && a[r - 1] == b[r - 1]) --r;
+    *lo = l;
+    *hi = r;
 }
 
 // The volume display sits in the picture's top border, one unit a game pixel.
@@ -152,6 +176,20 @@ void present(int top, int bottom) {
         if (oy1 > y1) y1 = oy1 < magnified->h ? oy1 : magnified->h;
     }
     blit(magnified, screen, 0, y0, pic_x, pic_y + y0, magnified->w, y1 - y0);
+}
+
+// Columns x0..x1-1 of game rows top..bottom to the screen. With the volume
+// display up, whole rows go, so that it is painted over them.
+void present_rect(int x0, int x1, int top, int bottom) {
+    if (overlay_up) {
+        present(top, bottom);
+        return;
+    }
+    if (!magnified || !screen || top > bottom || x0 >= x1) return;
+    magnify(x0, x1, top, bottom);
+    const int k = factor;
+    blit(magnified, screen, x0 * k, top * k, pic_x + x0 * k, pic_y + top * k, (x1 - x0) * k,
+         (bottom - top + 1) * k);
 }
 
 // Everything a fresh screen needs: the picture's bitmap at the new size, the
@@ -315,18 +353,37 @@ void gr_gfx_flush() {
     if (!gr_fb || !magnified) return;
     const long long started = al_ticklog_on() ? al_now_ns() : 0;
     const int w = scrnwidth, h = scrnheight;
-    int top = 0, bottom = h - 1;
-    if (shown_valid) {
-        while (top < h && !std::memcmp(gr_fb + top * w, shown + top * w, w)) ++top;
-        if (top == h) {   // nothing changed: the window shows it already
-            if (started) al_ticklog_flush(al_now_ns() - started);
-            return;
+    if (!shown_valid) {
+        std::memcpy(shown, gr_fb, static_cast<size_t>(w) * h);
+        shown_valid = true;
+        present(0, h - 1);
+    } else {
+        // Only what changed goes to the window: for each band of eight rows
+        // the rectangle around its changes. A frame of play moves a few
+        // guardians and the miner and ticks the air bar and the score, so it
+        // costs a few small copies instead of the whole magnified picture.
+        const int BAND = 8;
+        for (int y0 = 0; y0 < h; y0 += BAND) {
+            const int y1 = y0 + BAND < h ? y0 + BAND : h;
+            int top = -1, bottom = -1, left = w, right = 0;
+            for (int y = y0; y < y1; ++y) {
+                const u8 *now = gr_fb + static_cast<size_t>(y) * w;
+                const u8 *was = shown + static_cast<size_t>(y) * w;
+                if (!std::memcmp(now, was, w)) continue;
+                int lo, hi;
+                changed_span(now, was, w, &lo, &hi);
+                if (top < 0) top = y;
+                bottom = y;
+                if (lo < left) left = lo;
+                if (hi > right) right = hi;
+            }
+            if (top < 0) continue;
+            for (int y = top; y <= bottom; ++y)
+                std::memcpy(shown + static_cast<size_t>(y) * w + left, gr_fb + static_cast<size_t>(y) * w + left,
+                            right - left);
+            present_rect(left, right, top, bottom);
         }
-        while (bottom > top && !std::memcmp(gr_fb + bottom * w, shown + bottom * w, w)) --bottom;
     }
-    std::memcpy(shown + top * w, gr_fb + top * w, static_cast<size_t>(bottom - top + 1) * w);
-    shown_valid = true;
-    present(top, bottom);
     if (started) al_ticklog_flush(al_now_ns() - started);
 }
 
@@ -337,10 +394,16 @@ void gr_gfx_palset(const u8 *pal) {
     // Allegro looks components up in 64-entry tables; a byte above 63 from a
     // bad palette file would read past them, so it is clamped to full.
     auto c = [](u8 v) { return static_cast<unsigned char>(v > 63 ? 63 : v); };
+    bool same = true;
     for (int i = 0; i < 256; ++i) {
-        allegro_pal[i].r = c(pal[3 * i]);
-        allegro_pal[i].g = c(pal[3 * i + 1]);
-        allegro_pal[i].b = c(pal[3 * i + 2]);
+        const unsigned char r = c(pal[3 * i]), g = c(pal[3 * i + 1]), b = c(pal[3 * i + 2]);
+        same = same && allegro_pal[i].r == r && allegro_pal[i].g == g && allegro_pal[i].b == b;
+        allegro_pal[i].r = r;
+        allegro_pal[i].g = g;
+        allegro_pal[i].b = b;
     }
-    set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above
+    // The screen always has allegro_pal (every mode set puts it back). On a
+    // true-colour desktop a new palette recolours the whole window, so the
+    // one already there is not set again.
+    if (!same) set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above
 }
