@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test asan soak fuzz clean install uninstall
+.PHONY: all deps build run test asan soak fuzz bench clean install uninstall
 
 PREFIX ?= /usr/local
 
@@ -53,3 +53,8 @@ soak: asan
 FUZZ_SECONDS ?= 600
 fuzz: build
 	tests/fuzz/run_fuzz.sh $(CURDIR) $(CURDIR)/$(BUILD) $(FUZZ_SECONDS)
+
+# Headless frame costs, then the game against a reference program under
+# Xvfb (about 7 minutes; BENCH_ROUNDS and BENCH_RETRACES shorten it).
+bench: build
+	cmake --build $(BUILD) --target bench
