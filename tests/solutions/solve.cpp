@@ -226,7 +226,7 @@ int main(int argc, char **argv) {
         while (st < static_cast<int>(goals.size())) {
             const Goal &g = goals[st];
             int taken_before = 0, taken = 0;
-            for (int i = 0; i < st; ++i) taken_before += goals[i].kind == 'k' && goals[i].index < 0;
+            for (int i = 0; i < st; ++i) taken_before += goals[i].kind == 'k';
             for (int i = 0; i < 5; ++i) taken += cKEYs[i] == 0 && cKEYx[i] != 0xFFFF;
             bool ok = g.kind == 'x'   ? (GAMEm == 3 || GAMEm == 5)
                       : g.kind == 's' ? cSWITCHs[g.index] == 2
