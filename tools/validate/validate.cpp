@@ -122,11 +122,12 @@ struct Checker {
     }
 
     // A guardian is erased by painting its whole box with paper, so cells
-    // its path crosses lose their picture (the map itself is unchanged).
+    // its path crosses lose their picture (the map itself is unchanged). The
+    // belt is drawn again every frame, so it does not count.
     void path_over_cells(const char *which, int k, unsigned x0, unsigned x1, unsigned y0, unsigned y1) {
         for (unsigned y = y0; y <= y1 && y < 128; y += 1)
             for (unsigned x = x0; x <= x1 && x < 256; x += 1)
-                if (map[(y / 8) * 32 + x / 8] != EMPTY) {
+                if (map[(y / 8) * 32 + x / 8] != EMPTY && map[(y / 8) * 32 + x / 8] != CONV) {
                     say(false, "%s[%d]'s path crosses row %u, column %u, whose picture its erasing wipes out", which,
                         k, y / 8, x / 8);
                     return;
