@@ -46,8 +46,8 @@ uninstall:
 # million frames of random play through every cavern.
 soak: asan
 	d=$$(mktemp -d) && cp -r $(BUILD)-asan/gfxdata $(BUILD)-asan/set0.lev $$d/ && \
-	  $(BUILD)-asan/tests/soak/grottan-soak demo $$d 1000000 && \
-	  $(BUILD)-asan/tests/soak/grottan-soak play $$d 1000000 11
+	  $(BUILD)-asan/grottan-soak demo $$d 1000000 && \
+	  $(BUILD)-asan/grottan-soak play $$d 1000000 11
 
 # Longer fuzzing than the suite's minute: FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 600

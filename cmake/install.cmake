@@ -11,7 +11,9 @@ foreach(f set0.lev pick.wav jump.wav die.wav game.mid)
   install(FILES ${CMAKE_BINARY_DIR}/${f} DESTINATION ${GROTTAN_LIBDIR} OPTIONAL)
 endforeach()
 
-# The launcher runs the program by its full path, so it finds its data.
+# The launcher runs the program by its full path, so it finds its data;
+# the path is taken from where the launcher lies, so any PREFIX works.
+file(RELATIVE_PATH GROTTAN_BIN_TO_LIB ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
 configure_file(${CMAKE_SOURCE_DIR}/dist/grottan.sh.in ${CMAKE_BINARY_DIR}/dist/grottan @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/grottan DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/dist/grottan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
