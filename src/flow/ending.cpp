@@ -36,23 +36,7 @@ void LastFirst() {
     LevelDoneExtra();
     if (!quitting()) gr_gfx_flush();
 
-    for (int i = 0; i < 8 && !quitting(); ++i) {
-        gr_gfx_palset(PALwhite);
-        gr_gfx_waitvr();
-        gr_gfx_palset(PALmain);
-        gr_gfx_waitvr();
-    }
-    // The air left is counted into the score, 9 points a pass.
-    do {
-        if (!quitting()) gr_gfx_flush();
-        gr_snd_jump(cAIR * 100u + 6000u);
-        gr_snd_jump2(cAIR * 100u + 4000u);
-        gr_snd_update();
-        DrawAir();
-        --cAIR;
-        SCORE += 9;
-        PrintScore();
-    } while (cAIR > 32);
+    FlashAndCountAir();   // as for any completed cavern
 
     if (SCORE > HISCORE) HISCORE = SCORE;
     // The closing tune plays whatever the music setting.

@@ -30,6 +30,9 @@ void Killed();
 void DoDeath();
 void LevelDone();
 void LevelDoneExtra();
+// The eight white flashes and the air counted into the score, 9 points a
+// pass, of a completed cavern (and of the last one, before the ending).
+void FlashAndCountAir();
 void ExtraLife();
 void DoExtra1();
 void DoExtra2();

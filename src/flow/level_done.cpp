@@ -63,19 +63,13 @@ void LevelDoneExtra() {
 // the program can quit at once.
 static bool quitting() { return gr_sys_quit_requested() != 0; }
 
-void LevelDone() {
-    gr_snd_stopmod();
-    cEXITm = 0;   // the portal is shown closed
-    LevelDoneExtra();
-    if (!quitting()) gr_gfx_flush();
-
+void FlashAndCountAir() {
     for (int i = 0; i < 8 && !quitting(); ++i) {
         gr_gfx_palset(PALwhite);
         gr_gfx_waitvr();
         gr_gfx_palset(PALmain);
         gr_gfx_waitvr();
     }
-
     // The air left is counted into the score, 9 points a pass.
     do {
         if (!quitting()) gr_gfx_flush();
@@ -87,6 +81,15 @@ void LevelDone() {
         SCORE += 9;
         PrintScore();
     } while (cAIR > 32);
+}
+
+void LevelDone() {
+    gr_snd_stopmod();
+    cEXITm = 0;   // the portal is shown closed
+    LevelDoneExtra();
+    if (!quitting()) gr_gfx_flush();
+
+    FlashAndCountAir();
 
     LEVEL = LEVEL + 1 >= 20 ? 0 : LEVEL + 1;
     RestartCavern();
