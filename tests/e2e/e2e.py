@@ -420,6 +420,23 @@ def scenario_demo(run):
     run.quit_checks(g, "F10", holding="F10")
 
 
+def scenario_ending(run):
+    """F12 during a game plays the ending: the reward, the sunset, and then
+    the house with its window over the paged text."""
+    s, g = run.s, run.start()
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    run.expect(g, "first frames of cavern 0", run.play_frames(last=20), holding="Return")
+    keys = START_GAME + "120 +F12\n124 -F12\n"
+    text = run.sim.first_retrace(keys, lambda st: st["GAMEm"] == 5 and st["LASTm"] == 3, 120, 4000)
+    # The text screen moves on by itself (the window every six passes, the
+    # page's brightness every pass): any of its first 230 passes is allowed.
+    frames = [("ending text at retrace %d" % r, run.sim.picture(keys, ["--retraces", str(r)]))
+              for r in range(text + 1, text + 231)]
+    s.tap(g, "F12")   # held for one pass or two: the ending starts once
+    run.expect(g, "ending", frames, timeout=40)
+    run.quit_checks(g, "F10", holding="F10")
+
+
 def scenario_bad_starts(run):
     """The starts that go wrong: missing data, no display, a bad option."""
     s = run.s
@@ -472,6 +489,7 @@ SCENARIOS = {
     "prefs": (scenario_prefs, False),
     "gameover": (scenario_gameover, False),
     "demo": (scenario_demo, False),
+    "ending": (scenario_ending, False),
     "bad_starts": (scenario_bad_starts, False),
 }
 
