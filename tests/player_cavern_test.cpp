@@ -12,33 +12,18 @@
 #include "platform/keys.h"
 #include "player/player.h"
 #include "support/fixture.h"
+#include "support/miner_cave.h"
 
 namespace {
 
-struct Cave {
-    char rows[16][33];
-    Cave() {
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 32; ++c) rows[r][c] = (r == 0 || r == 15 || c == 0 || c == 31) ? '#' : '.';
-        for (auto &r : rows) r[32] = 0;
-    }
-    Cave &set(int col, int row, char ch) { rows[row][col] = ch; return *this; }
-};
-
-void Hold(const std::vector<int> &keys) {
-    for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
-    for (int k : keys) hl_set_key(k, true);
-    gr_keyb_update();
-}
+using Cave = FxCave;
 
 // The tables of cavern `level` for a fixture: no keys unless `shut`, which
 // puts one out of reach so that the exit stays closed.
 void Prepare(const Cave &cave, u16 x, u16 y, bool shut, int level = 0) {
     fx_reset();
     fx_plain_cavern(level);
-    const char *rows[16];
-    for (int r = 0; r < 16; ++r) rows[r] = cave.rows[r];
-    fx_map(level, rows);
+    fx_map_cave(level, cave);
     POBBYsx[level] = x; POBBYsy[level] = y; POBBYsd[level] = 0;
     if (shut) { KEYx[level][4] = 8; KEYy[level][4] = 8; KEYs[level][4] = 1; }
     cheat_lives = 3;
@@ -48,11 +33,6 @@ void Begin() {
     GAMEm = 0;
     DoGame();
     ASSERT_EQ(GAMEm, 1);
-}
-
-void Frame(const std::vector<int> &keys = {}) {
-    Hold(keys);
-    DoGame();
 }
 
 int Count(const char *op) {
@@ -91,7 +71,7 @@ TEST(DeadlyBlock, TouchKillsFromEverySide) {
         Prepare(cave, 32, 104, true);
         Begin();
         for (int i = 0; i < t.frames && GAMEm == 1; ++i)
-            Frame(i == 0 || t.keep ? t.keys : std::vector<int>{});
+            fx_frame(i == 0 || t.keep ? t.keys : std::vector<int>{});
         EXPECT_EQ(GAMEm, t.dies ? 2 : 1);
     }
 }
@@ -145,7 +125,7 @@ TEST(Keys, TwoKeysAtOnce) {
         KEYx[0][1] = t.bx; KEYy[0][1] = t.by; KEYs[0][1] = 1;
         Begin();
         EXPECT_EQ(SCORE, t.score_setup);
-        Frame();
+        fx_frame();
         EXPECT_EQ(SCORE, t.score_next);
         EXPECT_EQ(Count("pick"), t.picks);
     }
@@ -165,7 +145,7 @@ TEST(CrumblingFloor, SinksRowByRowAndGivesWay) {
     EXPECT_EQ(cCRUMB[left], 0x80 | 7);
 
     for (int k = 1; k <= 8; ++k) {
-        Frame();
+        fx_frame();
         SCOPED_TRACE(k);
         // Drawn at the start of frame k: 8 - k rows of block left, at the bottom.
         const int n = 8 - k;
@@ -191,7 +171,7 @@ TEST(CrumblingFloor, SinksRowByRowAndGivesWay) {
         }
         EXPECT_EQ(cCRUMB[left], cCRUMB[right]);
     }
-    Frame();
+    fx_frame();
     EXPECT_EQ(cCRUMB[left], 0);
 }
 
@@ -204,13 +184,13 @@ TEST(CrumblingFloor, OnlyStandingWearsItAway) {
     Begin();
     const int cell = 13 * 32 + 4;
     EXPECT_EQ(cCRUMB[cell] & 0x1F, 7);
-    Frame({GRK_SPACE});
-    for (int i = 1; i < 18; ++i) Frame();
+    fx_frame({GRK_SPACE});
+    for (int i = 1; i < 18; ++i) fx_frame();
     EXPECT_EQ(cPOBBYy, 88);
     EXPECT_EQ(cCRUMB[cell] & 0x1F, 6);
-    for (int i = 0; i < 6; ++i) Frame();
+    for (int i = 0; i < 6; ++i) fx_frame();
     EXPECT_EQ(cMAP[cell], CELL_EMPTY);
-    Frame();
+    fx_frame();
     EXPECT_EQ(cPOBBYm, 0);   // the other foot still holds him
     EXPECT_EQ(cPOBBYy, 88);
 }
@@ -238,7 +218,7 @@ TEST(Exit, EntryBounds) {
         Prepare(Cave(), 32, 104, false);
         EXITx[0] = t.ex; EXITy[0] = t.ey;
         Begin();
-        Frame();
+        fx_frame();
         EXPECT_EQ(cEXITm, 1);
         EXPECT_EQ(GAMEm, t.enters ? 3 : 1);
     }
@@ -249,11 +229,11 @@ TEST(Exit, OpensTheFrameAfterTheLastKey) {
     KEYx[0][0] = 64; KEYy[0][0] = 104; KEYs[0][0] = 1;
     EXITx[0] = 60; EXITy[0] = 104;   // he is inside it when he reaches the key
     Begin();
-    for (int i = 0; i < 30 && SCORE == 0; ++i) Frame({GRK_P});
+    for (int i = 0; i < 30 && SCORE == 0; ++i) fx_frame({GRK_P});
     ASSERT_EQ(SCORE, 100u);
     EXPECT_EQ(cEXITm, 0);
     EXPECT_EQ(GAMEm, 1);
-    Frame({GRK_P});
+    fx_frame({GRK_P});
     EXPECT_EQ(cEXITm, 1);
     EXPECT_EQ(GAMEm, 3);
 }
@@ -264,7 +244,7 @@ TEST(Exit, DyingInTheOpenExitCompletesTheCavern) {
     Prepare(cave, 32, 104, false);
     EXITx[0] = 32; EXITy[0] = 104;
     Begin();
-    Frame();
+    fx_frame();
     EXPECT_EQ(GAMEm, 3);
     DoGame();   // the cavern is completed, no life lost
     EXPECT_EQ(LEVEL, 1);
@@ -328,7 +308,7 @@ TEST(Switches, ThrownWhenTheyOverlapHisBody) {
         Prepare(Cave(), 32, 104, true);
         SWITCHx[0][1] = t.sx; SWITCHy[0][1] = t.sy; SWITCHs[0][1] = t.state;
         Begin();
-        Frame();
+        fx_frame();
         EXPECT_EQ(cSWITCHs[1], t.want);
     }
 }
@@ -342,7 +322,7 @@ TEST(Exit, PulsesInPlayOnceOpen) {
     Begin();
     std::vector<int> seen;
     for (int i = 0; i < 32; ++i) {
-        Frame();
+        fx_frame();
         seen.push_back(gr_gfx_getpixel(160, 104));
     }
     for (int i = 0; i < 16; ++i) EXPECT_EQ(seen[i], seen[i + 16]) << i;

@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "player/player.h"
 #include "support/fixture.h"
+#include "support/miner_cave.h"
 
 namespace {
 
@@ -17,45 +18,27 @@ namespace {
 const int BELT_ROW = 13, BELT_FIRST = 10, BELT_LAST = 19;
 const u16 ON_BELT_Y = 88;
 
-struct Cave {
-    char rows[16][33];
-    Cave() {
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 32; ++c) rows[r][c] = (r == 0 || r == 15 || c == 0 || c == 31) ? '#' : '.';
-        for (auto &r : rows) r[32] = 0;
-        for (int c = BELT_FIRST; c <= BELT_LAST; ++c) rows[BELT_ROW][c] = '>';
-    }
-    Cave &set(int col, int row, char ch) { rows[row][col] = ch; return *this; }
+// The fixture box with the belt in it.
+struct Cave : FxCave {
+    Cave() { run(BELT_FIRST, BELT_LAST, BELT_ROW, '>'); }
+    Cave &set(int col, int row, char ch) { FxCave::set(col, row, ch); return *this; }
 };
-
-void Hold(const std::vector<int> &keys) {
-    for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
-    for (int k : keys) hl_set_key(k, true);
-    gr_keyb_update();
-}
 
 // A new game with the belt running left (dir 0) or right (dir 1); the
 // set-up's own step of the miner sees `held`.
 void Start(const Cave &cave, u8 dir, u16 x, u16 y, u8 d, const std::vector<int> &held = {}) {
     fx_reset();
     fx_plain_cavern(0);
-    const char *rows[16];
-    for (int r = 0; r < 16; ++r) rows[r] = cave.rows[r];
-    fx_map(0, rows);
+    fx_map_cave(0, cave);
     CONVx[0] = BELT_FIRST * 8; CONVy[0] = BELT_ROW * 8;
     CONVl[0] = BELT_LAST - BELT_FIRST + 1; CONVd[0] = dir;
     POBBYsx[0] = x; POBBYsy[0] = y; POBBYsd[0] = d;
     KEYx[0][0] = 8; KEYy[0][0] = 8; KEYs[0][0] = 1;   // keeps the exit shut
     cheat_lives = 3;
-    Hold(held);
+    fx_hold(held);
     GAMEm = 0;
     DoGame();
     ASSERT_EQ(GAMEm, 1);
-}
-
-void Frame(const std::vector<int> &keys = {}) {
-    Hold(keys);
-    DoGame();
 }
 
 const std::vector<int> kO = {GRK_O}, kP = {GRK_P}, kJump = {GRK_SPACE};
@@ -103,7 +86,7 @@ TEST(Belt, CarriesTwoPixelsAFrameWhateverTheKeys) {
     u16 x = cPOBBYx;
     const std::vector<int> keys[] = {{}, kP, kO, {GRK_O, GRK_P}, kP, {}};
     for (const auto &k : keys) {
-        Frame(k);
+        fx_frame(k);
         x = static_cast<u16>(x - 2);
         EXPECT_EQ(cPOBBYx, x);
         EXPECT_EQ(cPOBBYm, 5);
@@ -114,15 +97,15 @@ TEST(Belt, CarriesTwoPixelsAFrameWhateverTheKeys) {
 TEST(Belt, WalkingAgainstItUntilTheKeyIsLetGo) {
     Start(Cave(), 0, 100, ON_BELT_Y, 0, kP);
     for (int i = 1; i <= 5; ++i) {
-        Frame(kP);
+        fx_frame(kP);
         EXPECT_EQ(cPOBBYx, 102 + 2 * i);
         EXPECT_EQ(cPOBBYm, 0);
     }
-    Frame();   // let go: the belt takes him, turning him first
+    fx_frame();   // let go: the belt takes him, turning him first
     EXPECT_EQ(cPOBBYm, 5);
     EXPECT_EQ(cPOBBYd, 1);
     EXPECT_EQ(cPOBBYx, 112);
-    Frame();
+    fx_frame();
     EXPECT_EQ(cPOBBYx, 110);
 }
 
@@ -130,14 +113,14 @@ TEST(Belt, TheEndOfTheBelt) {
     // Open space beyond the end: carried off, on foot that frame, falling the next.
     Start(Cave(), 0, 86, ON_BELT_Y, 1);
     for (int i = 0; i < 6; ++i) {
-        Frame();
+        fx_frame();
         EXPECT_EQ(cPOBBYm, 5);
     }
     EXPECT_EQ(cPOBBYx, 72);   // the right foot is still over the belt's last cell
-    Frame();
+    fx_frame();
     EXPECT_EQ(cPOBBYx, 70);   // neither foot over the belt any more
     EXPECT_EQ(cPOBBYm, 0);
-    Frame();
+    fx_frame();
     EXPECT_EQ(cPOBBYm, 4);
     EXPECT_EQ(cPOBBYx, 70);
 
@@ -145,7 +128,7 @@ TEST(Belt, TheEndOfTheBelt) {
     Cave walled;
     walled.set(9, 11, '#').set(9, 12, '#');
     Start(walled, 0, 86, ON_BELT_Y, 1);
-    for (int i = 0; i < 10; ++i) Frame();
+    for (int i = 0; i < 10; ++i) fx_frame();
     EXPECT_EQ(cPOBBYx, 80);
     EXPECT_EQ(cPOBBYm, 5);
 }
@@ -169,20 +152,20 @@ TEST(Belt, BoardingFromAJump) {
     for (const Case &t : cases) {
         SCOPED_TRACE(t.name);
         Start(Cave(), 0, 110, 104, t.d);
-        Frame(t.keys);
-        for (int i = 1; i < 14; ++i) Frame();
+        fx_frame(t.keys);
+        for (int i = 1; i < 14; ++i) fx_frame();
         EXPECT_EQ(cPOBBYy, ON_BELT_Y);
         EXPECT_EQ(cPOBBYx, 110 + 14 * t.dx);
         EXPECT_EQ(cPOBBYm, t.want_m);
         if (t.want_m == 5) {
             EXPECT_EQ(cCONVm, 0);
-            Frame();
+            fx_frame();
             EXPECT_EQ(cPOBBYx, 110 + 14 * t.dx - 2);
         } else {
             // On foot against the belt: he can walk on against it.
             const u16 x = cPOBBYx;
-            Frame(kP);
-            Frame(kP);
+            fx_frame(kP);
+            fx_frame(kP);
             EXPECT_EQ(cPOBBYx, x + 4);
             EXPECT_EQ(cPOBBYm, 0);
         }
@@ -193,7 +176,7 @@ TEST(Belt, BoardingFromAFallWhicheverWayHeFaces) {
     for (u8 d = 0; d <= 1; ++d) {
         SCOPED_TRACE(d ? "facing left" : "facing right");
         Start(Cave(), 0, 120, 64, d);
-        for (int i = 0; i < 10 && cPOBBYm == 4; ++i) Frame();
+        for (int i = 0; i < 10 && cPOBBYm == 4; ++i) fx_frame();
         EXPECT_EQ(cPOBBYy, ON_BELT_Y);
         EXPECT_EQ(cPOBBYm, 5);
         EXPECT_EQ(cCONVm, 0);
@@ -217,13 +200,13 @@ TEST(Belt, JumpFromTheBeltTravelsWithIt) {
         Start(Cave(), 0, 150, ON_BELT_Y, 1);   // carried from the set-up
         const u16 x0 = cPOBBYx;
         for (int i = 0; i < 18; ++i) {
-            Frame(i == 0 ? t.first : t.later);
+            fx_frame(i == 0 ? t.first : t.later);
             EXPECT_EQ(cPOBBYx, x0 - 2 * (i + 1)) << "frame " << i + 1;
             EXPECT_EQ(cPOBBYy, want_y[i]) << "frame " << i + 1;
             EXPECT_EQ(cPOBBYm, 5) << "frame " << i + 1;   // never on foot in between
         }
         EXPECT_EQ(cCONVm, 0);
-        Frame(t.later);
+        fx_frame(t.later);
         EXPECT_EQ(cPOBBYx, x0 - 38);
         EXPECT_EQ(cPOBBYy, ON_BELT_Y);
     }

@@ -11,51 +11,27 @@
 #include "platform/keys.h"
 #include "player/player.h"
 #include "support/fixture.h"
+#include "support/miner_cave.h"
 
 namespace {
 
 // The fixture box (walls all round, the bottom row is wall) with extra cells.
-struct Cave {
-    char rows[16][33];
-    Cave() {
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 32; ++c) rows[r][c] = (r == 0 || r == 15 || c == 0 || c == 31) ? '#' : '.';
-        for (auto &r : rows) r[32] = 0;
-    }
-    Cave &set(int col, int row, char ch) { rows[row][col] = ch; return *this; }
-    Cave &run(int col0, int col1, int row, char ch) {
-        for (int c = col0; c <= col1; ++c) rows[row][c] = ch;
-        return *this;
-    }
-};
-
-void Hold(const std::vector<int> &keys) {
-    for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
-    for (int k : keys) hl_set_key(k, true);
-    gr_keyb_update();
-}
+using Cave = FxCave;
 
 // A new game in cavern 0 with the miner at (x, y); the set-up's own step of
 // the miner sees `held`.
 void Start(const Cave &cave, u16 x, u16 y, u8 d, const std::vector<int> &held = {}) {
     fx_reset();
     fx_plain_cavern(0);
-    const char *rows[16];
-    for (int r = 0; r < 16; ++r) rows[r] = cave.rows[r];
-    fx_map(0, rows);
+    fx_map_cave(0, cave);
     POBBYsx[0] = x; POBBYsy[0] = y; POBBYsd[0] = d;
     // A key up in the corner keeps the exit shut.
     KEYx[0][0] = 8; KEYy[0][0] = 8; KEYs[0][0] = 1;
     cheat_lives = 3;
-    Hold(held);
+    fx_hold(held);
     GAMEm = 0;
     DoGame();
     ASSERT_EQ(GAMEm, 1);
-}
-
-void Frame(const std::vector<int> &keys = {}) {
-    Hold(keys);
-    DoGame();
 }
 
 const std::vector<int> kO = {GRK_O}, kP = {GRK_P}, kJump = {GRK_SPACE};
@@ -87,7 +63,7 @@ TEST(MinerInput, OneFrameOnLevelGround) {
     for (const Case &t : cases) {
         SCOPED_TRACE(t.name);
         Start(Cave(), 100, 104, t.d);
-        Frame(t.keys);
+        fx_frame(t.keys);
         EXPECT_EQ(cPOBBYx, 100 + t.dx);
         EXPECT_EQ(cPOBBYy, 104 + t.dy);
         EXPECT_EQ(cPOBBYd, t.want_d);
@@ -99,12 +75,12 @@ TEST(MinerInput, TurningCostsOneFrameThenSteps) {
     Start(Cave(), 100, 104, 0);
     const u16 want[] = {100, 98, 96, 94};
     for (u16 w : want) {
-        Frame(kO);
+        fx_frame(kO);
         EXPECT_EQ(cPOBBYx, w);
     }
-    Frame(kP);   // the turn back costs a frame too
+    fx_frame(kP);   // the turn back costs a frame too
     EXPECT_EQ(cPOBBYx, 94);
-    Frame(kP);
+    fx_frame(kP);
     EXPECT_EQ(cPOBBYx, 96);
 }
 
@@ -129,7 +105,7 @@ TEST(MinerJump, EighteenStepsFromAStandingStart) {
         hl_clear_sound_log();
         for (int i = 0; i < 18; ++i) {
             // Keys held all the way make no difference once in the air.
-            Frame(t.keys);
+            fx_frame(t.keys);
             EXPECT_EQ(cPOBBYy, want_y[i]) << "frame " << i + 1;
             EXPECT_EQ(cPOBBYx, 100 + t.dx * (i + 1)) << "frame " << i + 1;
             EXPECT_EQ(cPOBBYm, i < 17 ? t.mid_m : 0) << "frame " << i + 1;
@@ -166,11 +142,11 @@ TEST(MinerJump, LandsOnFloorsOneOrTwoCellsUp) {
         Cave cave;
         cave.run(4, 5, t.floor_row, '=');
         Start(cave, 32, 104, 0);
-        Frame(kJump);
-        for (int i = 1; i < t.frames; ++i) Frame();
+        fx_frame(kJump);
+        for (int i = 1; i < t.frames; ++i) fx_frame();
         EXPECT_EQ(cPOBBYm, 0);
         EXPECT_EQ(cPOBBYy, t.land_y);
-        for (int i = 0; i < 3; ++i) Frame();   // and stays there
+        for (int i = 0; i < 3; ++i) fx_frame();   // and stays there
         EXPECT_EQ(cPOBBYy, t.land_y);
         EXPECT_EQ(cPOBBYm, 0);
         EXPECT_EQ(GAMEm, 1);
@@ -197,10 +173,10 @@ TEST(MinerJump, WallOverheadStopsTheRise) {
             cave.run(4, 5, 11, '=');
         Start(cave, 32, 104, 0);
         u16 top = cPOBBYy;
-        Frame(kJump);
+        fx_frame(kJump);
         for (int i = 0; i < 24; ++i) {
             if (cPOBBYy < top) top = cPOBBYy;
-            Frame();
+            fx_frame();
         }
         EXPECT_EQ(top, t.top_y);
         EXPECT_EQ(cPOBBYy, 104);   // back on the ground, unhurt
@@ -233,7 +209,7 @@ TEST(MinerWalk, WallsStopHim) {
         Cave cave;
         if (t.cell) cave.set(t.col, t.row, t.cell);
         Start(cave, t.x0, 104, t.d);
-        for (int i = 0; i < 12; ++i) Frame(t.key);
+        for (int i = 0; i < 12; ++i) fx_frame(t.key);
         EXPECT_EQ(cPOBBYx, t.want_x);
     }
 }
@@ -258,16 +234,16 @@ TEST(MinerFall, SurvivableAndFatalDrops) {
         cave.run(9, 30, 9 + t.cells, '=');     // the floor below it
         const u16 low_y = static_cast<u16>((9 + t.cells) * 8 - 16);
         Start(cave, t.leap ? 56 : 40, 56, 0);
-        if (t.leap) Frame({GRK_P, GRK_SPACE});
+        if (t.leap) fx_frame({GRK_P, GRK_SPACE});
         bool fell = false;
         for (int i = 0; i < 80 && cPOBBYy != low_y; ++i) {
-            Frame(t.leap ? std::vector<int>{} : kP);
+            fx_frame(t.leap ? std::vector<int>{} : kP);
             fell = fell || cPOBBYm == 4;
         }
         EXPECT_TRUE(fell);
         EXPECT_EQ(cPOBBYy, low_y);
         EXPECT_EQ(cPOBBYm, t.dies ? 6 : 0);
-        Frame();
+        fx_frame();
         EXPECT_EQ(GAMEm, t.dies ? 2 : 1);
     }
 }
@@ -290,12 +266,12 @@ TEST(MinerBounds, LeavingTheCavernReadsAsOpenSpace) {
     cave.set(0, 15, '.').set(1, 15, '~').set(2, 15, '.');
     Start(cave, 6, 104, 1);
     u8 map_before[512], crumb_before[512];
-    for (int i = 0; i < 4; ++i) Frame(kO);
+    for (int i = 0; i < 4; ++i) fx_frame(kO);
     EXPECT_EQ(cPOBBYx, 65534);   // two pixels left of 0
-    for (int i = 0; i < 60; ++i) Frame(kO);
+    for (int i = 0; i < 60; ++i) fx_frame(kO);
     std::memcpy(map_before, cMAP, 512);
     std::memcpy(crumb_before, cCRUMB, 512);
-    for (int i = 0; i < 60; ++i) Frame(kO);
+    for (int i = 0; i < 60; ++i) fx_frame(kO);
     EXPECT_EQ(cPOBBYm, 4);       // still falling: nothing down there to land on
     EXPECT_GT(cPOBBYy, 128);
     // A long fall's sound falls in pitch and starts again every twelve steps.
