@@ -36,7 +36,7 @@ void StartGameTune() {
         gr_snd_mute();
 }
 
-void DrawLevel() {
+void DrawCavernStart(int with_miner) {
     DrawCurrentLevel();
     DrawConv();
     DrawKeys();
@@ -46,7 +46,7 @@ void DrawLevel() {
     DrawAirBG();
 
     // Everything takes one step, so the first frame shown has them moved once.
-    DoPobby();
+    if (with_miner) DoPobby();
     DoHRobo();
     DoVRobo();
     DoSpecialRobo();
@@ -59,6 +59,8 @@ void DrawLevel() {
     PrintHighScore();
     DrawLives();
 }
+
+void DrawLevel() { DrawCavernStart(1); }
 
 void RestartCavern() {
     CopyLevelInfo();

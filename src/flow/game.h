@@ -26,6 +26,9 @@ void DoGame();
 void GameSetup();
 void PlayGame();
 void DrawLevel();
+// The full redraw of a cavern start, with or without the miner's first step
+// (the demo has no miner).
+void DrawCavernStart(int with_miner);
 void Killed();
 void DoDeath();
 void LevelDone();

@@ -48,25 +48,9 @@ void NextDemo() {
     DemoSetup();
 }
 
-void DrawDemoLevel() {
-    DrawCurrentLevel();
-    DrawConv();
-    DrawKeys();
-    DrawSwitches();
-    DrawExit();
-    DrawTPlate();
-    DrawAirBG();
-    DoHRobo();
-    DoVRobo();
-    DoSpecialRobo();
-    DrawExit();
-    DrawAir();
-    for (int row = 18; row <= 23; ++row) FontPrint(0, row, "                                ");
-    // The scores shown are those the last game left.
-    PrintScore();
-    PrintHighScore();
-    DrawLives();
-}
+// The full redraw of a game's cavern start without the miner's step; the
+// scores shown are those the last game left.
+void DrawDemoLevel() { DrawCavernStart(0); }
 
 void RunDemo() {
     // Nobody plays: the miner stands below the cavern, out of every beam's reach.
