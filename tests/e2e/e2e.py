@@ -23,7 +23,7 @@ sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import images                                         # noqa: E402
-from session import Session, CheckFailed, wait_for    # noqa: E402
+from session import Session, CheckFailed, wait_for, SCREEN_W, SCREEN_H    # noqa: E402
 from sim import Sim, x11_channel                      # noqa: E402
 from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS  # noqa: E402
 
@@ -262,6 +262,72 @@ RUNS = [["P"], ["P", "SPACE"], ["O", "SPACE"], ["SPACE"], ["O"]]
 XDOTOOL_NAME = {"P": "p", "O": "o", "SPACE": "space"}
 
 
+def screen_matches(shot, pic, k, x, y, mask=None):
+    """Whether the whole screen shows pic magnified k times at (x, y) on
+    black (outside the mask); the number of pixels that differ from that."""
+    inner = shot.crop(x, y, pic.width * k, pic.height * k)
+    got, mixed = images.unmagnify(inner, k, pic.width, pic.height)
+    bad = len(images.differences(got, pic, mask)) + mixed
+    stride = shot.width * 3
+    for row in range(shot.height):
+        line = shot.rgb[row * stride:(row + 1) * stride]
+        if y <= row < y + pic.height * k:
+            line = line[:x * 3] + line[(x + pic.width * k) * 3:]
+        bad += (len(line) - line.count(0)) // 3
+    return bad == 0, bad
+
+
+def scenario_window(run):
+    """F11 shows the same picture full screen, centred on black, and back;
+    what lies under another window comes back when it goes, in a paused
+    game too; the library's own magnified copy (kept for servers that cannot
+    scale) shows the same pictures as the server's scaling."""
+    s, g = run.s, run.start()
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space")
+
+    s.tap(g, "F11", hold=0.25)
+    shot = s.screen_shot()
+    k = min(shot.width // SCREEN_W, shot.height // SCREEN_H)
+    x, y = (shot.width - SCREEN_W * k) // 2, (shot.height - SCREEN_H * k) // 2
+    pic = title[0][1]
+    try:
+        wait_for("the title full screen, %dx at (%d, %d) on black" % (k, x, y),
+                 lambda: screen_matches(s.screen_shot(), pic, k, x, y, PIANO_KEYS)[0], 3, 0.05)
+    except CheckFailed:
+        shot = s.screen_shot()
+        s.save("full-screen.png", shot)
+        inner, _ = images.unmagnify(shot.crop(x, y, SCREEN_W * k, SCREEN_H * k), k, SCREEN_W, SCREEN_H)
+        diffs = images.differences(inner, pic, PIANO_KEYS) or [(0, 0)]
+        s.save("full-screen-difference.png", images.difference_picture(inner, pic, diffs, PIANO_KEYS))
+        raise CheckFailed("F11: the screen is not the title %dx at (%d, %d) on black: %d pixels"
+                          " differ, the picture's first at %s (full-screen.png, full-screen-difference.png)"
+                          % (k, x, y, screen_matches(shot, pic, k, x, y, PIANO_KEYS)[1], diffs[0]))
+    run.note("F11: the title full screen, %dx at (%d, %d) on black" % (k, x, y))
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", title, PIANO_KEYS, timeout=3.0)
+
+    frames = run.play_frames(last=120)
+    run.expect(g, "first frames of cavern 0", frames, holding="Return")
+    s.tap(g, "a", hold=0.25)
+    time.sleep(0.15)
+    label, paused = run.expect(g, "paused game", frames, timeout=0.5)
+    s.cover(0.4)
+    time.sleep(0.2)   # the server takes the other window away, the game draws again
+    run.expect(g, "the paused game after another window covered it", [(label, paused)], timeout=1.0)
+    s.tap(g, "F10", hold=0.25)
+    s.wait_exit(g)
+
+    os.environ["GROTTAN_ALLEGRO_FLUSH"] = "1"
+    try:
+        g = run.start()
+    finally:
+        del os.environ["GROTTAN_ALLEGRO_FLUSH"]
+    run.expect(g, "loading, the library's own copy", run.loading_frames())
+    run.expect(g, "title, the library's own copy", title, PIANO_KEYS, holding="space")
+    run.quit_checks(g, "F10", holding="F10")
+
+
 def cavern_digits(n):
     # 6 comes last, so that it goes down after the digits and up before
     # them: a frame with 6 held and a digit already up would go to another
@@ -490,6 +556,7 @@ SCENARIOS = {
     "gameover": (scenario_gameover, False),
     "demo": (scenario_demo, False),
     "ending": (scenario_ending, False),
+    "window": (scenario_window, False),
     "bad_starts": (scenario_bad_starts, False),
 }
 

@@ -319,6 +319,26 @@ class Session:
         game.factor = k
         return pic
 
+    def screen_shot(self):
+        """The whole screen as it is shown, at its own size."""
+        r = subprocess.run(["xwd", "-root", "-silent"], env=self._env(),
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        if r.returncode != 0:
+            raise CheckFailed("xwd failed: %s" % r.stderr.decode(errors="replace").strip())
+        return images.read_xwd(r.stdout)
+
+    def cover(self, seconds):
+        """Another program's window over the top left of the screen for a
+        moment, then gone: what lay under it must be drawn again."""
+        need_tools("xmessage")
+        p = subprocess.Popen(["xmessage", "-geometry", "700x500+0+0", "covering the game"],
+                             env=self._env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(seconds)
+        finally:
+            p.terminate()
+            p.wait(3)
+
     def save(self, name, pic):
         path = os.path.join(self.artifacts, name)
         images.write_png(path, pic)

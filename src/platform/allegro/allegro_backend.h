@@ -26,11 +26,21 @@ bool al_display_full_screen();
 // Once a key sample: the volume display up after a step, down 1.5 s later.
 void al_overlay_update();
 
+// The picture magnified by the X server into Allegro's window (xview.cpp).
+// xv_open finds the window by the title it was just given; false when the
+// server or the window cannot do it, and the display keeps Allegro's path.
+bool xv_open(const char *title, int w, int h, int factor, int x, int y);
+void xv_close();
+bool xv_active();
+bool xv_set_palette(const unsigned char *pal);   // 768 6-bit components; true when it changed
+void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bottom);
+void xv_sync();                                  // once a retrace: exposures, and send
+
 // Sound (sound.cpp).
 void al_sound_init();
 void al_sound_shutdown();
-void al_sound_follow_clock();
-void al_sound_volume_changed();  // the tune's volume after a step    // once a retrace: keep the player on the music clock
+void al_sound_follow_clock();     // once a retrace: keep the player on the music clock
+void al_sound_volume_changed();  // the tune's volume after a step
 
 // Where Allegro's software synthesiser finds its patches: a GUS-style
 // directory with a default.cfg built from the system's patch set (patches.cpp).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include "platform/allegro/allegro_backend.h"
 #include "platform/backend.h"
 #include "platform/gr.h"
@@ -29,6 +30,9 @@ bool full_screen = false;
 u8 shown[640 * 480];
 bool shown_valid = false;
 PALETTE allegro_pal;
+// With the server magnifying (xview.cpp): the shown frame with the volume
+// display painted over it at the game's size, while that is up.
+u8 composed[640 * 480];
 
 // The volume display over the picture's top left corner, while it is up.
 bool overlay_up = false;
@@ -160,10 +164,32 @@ int overlay_rows_bottom() {   // last game row it covers
     return last < scrnheight - 1 ? last : scrnheight - 1;
 }
 
+// Game rows top..bottom to the server, which magnifies them; with the
+// volume display up, its rows go too, painted over the frame.
+void present_xv(int top, int bottom) {
+    const int w = scrnwidth;
+    if (!overlay_up) {
+        xv_put(shown, w, 0, w, top, bottom);
+        return;
+    }
+    if (top > 0) top = 0;
+    if (bottom < overlay_rows_bottom()) bottom = overlay_rows_bottom();
+    std::memcpy(composed, shown, static_cast<size_t>(w) * (bottom + 1));
+    u8 ink = 255, paper = 0;
+    vol_overlay_colours(gr_curpal, &ink, &paper);
+    vol_overlay_paint(composed, w, w, scrnheight, overlay_x() / factor, overlay_y() / factor, 1, ink, paper);
+    xv_put(composed, w, 0, w, top, bottom);
+}
+
 // Game rows top..bottom from the shown frame to the screen, with the volume
 // display over them while it is up.
 void present(int top, int bottom) {
-    if (!magnified || !screen || top > bottom) return;
+    if (top > bottom) return;
+    if (xv_active()) {
+        present_xv(top, bottom);
+        return;
+    }
+    if (!magnified || !screen) return;
     magnify_rows(top, bottom);
     int y0 = top * factor, y1 = (bottom + 1) * factor;
     if (overlay_up) {
@@ -185,6 +211,10 @@ void present_rect(int x0, int x1, int top, int bottom) {
         present(top, bottom);
         return;
     }
+    if (xv_active()) {
+        xv_put(shown, scrnwidth, x0, x1, top, bottom);
+        return;
+    }
     if (!magnified || !screen || top > bottom || x0 >= x1) return;
     magnify(x0, x1, top, bottom);
     const int k = factor;
@@ -192,18 +222,50 @@ void present_rect(int x0, int x1, int top, int bottom) {
          (bottom - top + 1) * k);
 }
 
-// Everything a fresh screen needs: the picture's bitmap at the new size, the
-// palette, the callbacks, and the whole last frame drawn again.
+// The window is handed to the server's magnification when it can take it:
+// it is found by a title that no other window has, given for the search.
+bool start_server_magnification() {
+    static unsigned searches = 0;
+    char title[80];
+    std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
+                  al_now_ns());
+    set_window_title(title);
+    vsync();   // Allegro's connection is synchronised here: the title is on the server
+    const bool ok = xv_open(title, scrnwidth, scrnheight, factor, pic_x, pic_y);
+    set_window_title("Grottan");
+    return ok;
+}
+
+// The palette as the window shows it: six bits a component.
+void palette_bytes(u8 *out) {
+    for (int i = 0; i < 256; ++i) {
+        out[3 * i] = allegro_pal[i].r;
+        out[3 * i + 1] = allegro_pal[i].g;
+        out[3 * i + 2] = allegro_pal[i].b;
+    }
+}
+
+// Everything a fresh screen needs: the server's magnification or else the
+// picture's bitmap at the new size, the palette, the callbacks, and the
+// whole last frame drawn again.
 bool after_mode_set() {
     if (magnified) destroy_bitmap(magnified);
-    magnified = create_bitmap(scrnwidth * factor, scrnheight * factor);
-    if (!magnified || magnified->h < 2) return false;
-    clear_to_color(magnified, 0);
-    set_window_title("Grottan");
+    magnified = nullptr;
     set_close_button_callback(on_close_button);
     set_display_switch_mode(SWITCH_BACKGROUND);
     set_display_switch_callback(SWITCH_OUT, on_switch_out);
     set_display_switch_callback(SWITCH_IN, on_switch_in);
+    if (start_server_magnification()) {
+        u8 pal[768];
+        palette_bytes(pal);
+        xv_set_palette(pal);
+        present(0, scrnheight - 1);
+        xv_sync();
+        return true;
+    }
+    magnified = create_bitmap(scrnwidth * factor, scrnheight * factor);
+    if (!magnified || magnified->h < 2) return false;
+    clear_to_color(magnified, 0);
     set_palette(allegro_pal);
     clear_to_color(screen, 0);
     present(0, scrnheight - 1);
@@ -217,6 +279,7 @@ void al_display_toggle() {
     if (!screen) return;
     remove_display_switch_callback(on_switch_out);
     remove_display_switch_callback(on_switch_in);
+    xv_close();   // the window may be made anew
     const bool to_full = !full_screen;
     bool ok = to_full ? open_full_screen(scrnwidth, scrnheight) : false;
     if (!ok) ok = open_window(scrnwidth, scrnheight, window_factor);
@@ -232,7 +295,8 @@ void al_display_toggle() {
 bool al_display_full_screen() { return full_screen; }
 
 // Once a sample: show the volumes after a step, take them down 1.5 s after
-// the last one and keep them in their file then.
+// the last one and keep them in their file then; a window that was covered
+// gets its picture back (a paused game samples keys without retraces).
 void al_overlay_update() {
     const u32 gen = vol_generation();
     const long long now = al_now_ns();
@@ -248,6 +312,7 @@ void al_overlay_update() {
         present(0, overlay_rows_bottom());
         if (volume_unsaved) volume_unsaved = !vol_save(vol_file_path(SettingsPath()));
     }
+    xv_sync();
 }
 
 void gr_gfx_init() {
@@ -331,6 +396,7 @@ void gr_gfx_shutdown() {
     clear_keybuf();
     remove_display_switch_callback(on_switch_out);
     remove_display_switch_callback(on_switch_in);
+    xv_close();
     if (magnified) destroy_bitmap(magnified);
     magnified = nullptr;
     gr_fb_destroy();
@@ -350,7 +416,7 @@ void gr_gfx_waitvr() {
 
 void gr_gfx_flush() {
     gr_gfx_waitvr();
-    if (!gr_fb || !magnified) return;
+    if (!gr_fb || (!magnified && !xv_active())) return;
     const long long started = al_ticklog_on() ? al_now_ns() : 0;
     const int w = scrnwidth, h = scrnheight;
     if (!shown_valid) {
@@ -384,6 +450,7 @@ void gr_gfx_flush() {
             present_rect(left, right, top, bottom);
         }
     }
+    xv_sync();
     if (started) al_ticklog_flush(al_now_ns() - started);
 }
 
@@ -405,5 +472,16 @@ void gr_gfx_palset(const u8 *pal) {
     // The screen always has allegro_pal (every mode set puts it back). On a
     // true-colour desktop a new palette recolours the whole window, so the
     // one already there is not set again.
-    if (!same) set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above
+    if (same) return;
+    if (xv_active()) {
+        // The server's copy is recoloured at the game's size and magnified again.
+        u8 bytes[768];
+        palette_bytes(bytes);
+        if (xv_set_palette(bytes)) {
+            present(0, scrnheight - 1);
+            xv_sync();
+        }
+        return;
+    }
+    set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above
 }
