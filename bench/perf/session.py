@@ -205,7 +205,10 @@ def run_one(kind, work, xpid, window, args):
                             capture_output=True, text=True, check=False).stdout
     return {
         "kind": kind, "span_s": span, "cpu_s": cpu, "cpu_pct": cpu / span * 100,
-        "x_cpu_s": xcpu, "hwm_kb": max(sampler.hwm, usage.ru_maxrss),
+        # The program's own high-water mark (exec starts it afresh); the
+        # child's ru_maxrss would also count this script's pages that the
+        # fork copied before the exec.
+        "x_cpu_s": xcpu, "hwm_kb": sampler.hwm,
         "run_cpu_s": usage.ru_utime + usage.ru_stime, "first_ms": first_ms, "report": report,
     }
 

@@ -225,12 +225,12 @@ void present_rect(int x0, int x1, int top, int bottom) {
 // The window is handed to the server's magnification when it can take it:
 // it is found by a title that no other window has, given for the search.
 bool start_server_magnification() {
+    if (std::getenv("GROTTAN_ALLEGRO_FLUSH")) return false;   // Allegro's own copy, to compare
     static unsigned searches = 0;
     char title[80];
     std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
                   al_now_ns());
     set_window_title(title);
-    vsync();   // Allegro's connection is synchronised here: the title is on the server
     const bool ok = xv_open(title, scrnwidth, scrnheight, factor, pic_x, pic_y);
     set_window_title("Grottan");
     return ok;

@@ -16,7 +16,10 @@
 // with Xlib's.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrender.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +27,11 @@
 
 extern "C" {
 // Allegro 4.4 puts its picture on the window through this hook: after a
-// blit to the screen, on a palette change and on an exposure. It is
-// exported, though no installed header declares it.
+// blit to the screen, on a palette change and on an exposure; and
+// _xwin_flush_buffers synchronises its connection with the server. Both are
+// exported, though no installed header declares them.
 extern void (*_xwin_window_redrawer)(int x, int y, int w, int h);
+void _xwin_flush_buffers(void);
 }
 
 namespace {
@@ -37,6 +42,16 @@ Picture src_pic = 0, win_pic = 0;
 GC gc = nullptr;
 XImage *image = nullptr;  // client copy of the pixmap, written row by row
 unsigned *pixels = nullptr;
+// The client copy in memory shared with the server, where it can: the
+// changed rectangles then reach the pixmap without going through the
+// socket. Before it is written again the server has taken what was sent:
+// each put reports its completion, which has nearly always come by the next
+// frame, so the frame seldom waits for the server.
+XShmSegmentInfo shm = {};
+bool shared = false, request_failed = false;
+int shm_completion = 0;   // the event type of a finished put
+int shm_pending = 0;      // puts of earlier retraces whose completion has not been seen
+int shm_batch = 0;        // puts of this retrace: other rectangles of the same frame
 int pic_w = 0, pic_h = 0, scale = 1, off_x = 0, off_y = 0, win_w = 0, win_h = 0;
 unsigned rshift = 0, gshift = 0, bshift = 0;
 unsigned colour[256];     // each palette entry as a pixel of the window
@@ -116,8 +131,46 @@ Window drawn_into(Window titled) {
 // puts the picture back. Errors on Allegro's connection go on as before.
 int (*earlier_handler)(Display *, XErrorEvent *) = nullptr;
 int on_error(Display *d, XErrorEvent *e) {
-    if (d == dpy || !earlier_handler) return 0;
-    return earlier_handler(d, e);
+    if (d == dpy) {
+        request_failed = true;
+        return 0;
+    }
+    return earlier_handler ? earlier_handler(d, e) : 0;
+}
+
+// The image in shared memory; false (and nothing kept) where the server
+// cannot reach this process's memory, a display over the network say.
+bool share_image(Visual *visual, int depth, int w, int h) {
+    if (!XShmQueryExtension(dpy)) return false;
+    image = XShmCreateImage(dpy, visual, depth, ZPixmap, nullptr, &shm, w, h);
+    if (!image) return false;
+    shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * h, IPC_CREAT | 0600);
+    void *at = shm.shmid < 0 ? reinterpret_cast<void *>(-1) : shmat(shm.shmid, nullptr, 0);
+    if (at != reinterpret_cast<void *>(-1)) {
+        shm.shmaddr = image->data = static_cast<char *>(at);
+        shm.readOnly = False;
+        request_failed = false;
+        XShmAttach(dpy, &shm);
+        XSync(dpy, False);
+    }
+    if (shm.shmid >= 0) shmctl(shm.shmid, IPC_RMID, nullptr);   // gone once both let go
+    if (at == reinterpret_cast<void *>(-1) || request_failed || image->bits_per_pixel != 32 ||
+        image->bytes_per_line != w * 4) {
+        if (at != reinterpret_cast<void *>(-1)) {
+            if (!request_failed) XShmDetach(dpy, &shm);
+            XSync(dpy, False);
+            shmdt(at);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        shm = {};
+        return false;
+    }
+    shm_completion = XShmGetEventBase(dpy) + ShmCompletion;
+    pixels = reinterpret_cast<unsigned *>(image->data);
+    std::memset(pixels, 0, static_cast<size_t>(w) * h * 4);
+    return true;
 }
 
 void composite(int x, int y, int w, int h) {
@@ -136,22 +189,31 @@ void xv_close() {
     if (src_pic) XRenderFreePicture(dpy, src_pic);
     if (gc) XFreeGC(dpy, gc);
     if (pixmap) XFreePixmap(dpy, pixmap);
+    if (shared) {
+        XShmDetach(dpy, &shm);
+        XSync(dpy, False);
+        shmdt(shm.shmaddr);
+    } else {
+        std::free(pixels);
+    }
     if (image) {
-        image->data = nullptr;   // ours, freed below
+        image->data = nullptr;   // freed or detached above
         XDestroyImage(image);
     }
-    std::free(pixels);
     XCloseDisplay(dpy);
     dpy = nullptr;
     win = pixmap = src_pic = win_pic = 0;
     gc = nullptr;
     image = nullptr;
     pixels = nullptr;
+    shm = {};
+    shared = false;
+    shm_pending = shm_batch = 0;
 }
 
 bool xv_open(const char *title, int w, int h, int k, int x, int y) {
     xv_close();
-    if (std::getenv("GROTTAN_ALLEGRO_FLUSH")) return false;   // to compare with Allegro's own path
+    _xwin_flush_buffers();   // the window's new title is on the server now
     dpy = XOpenDisplay(nullptr);
     if (!dpy) return false;
     if (!earlier_handler) earlier_handler = XSetErrorHandler(on_error);
@@ -168,16 +230,20 @@ bool xv_open(const char *title, int w, int h, int k, int x, int y) {
         return false;
     }
     XRenderPictFormat *fmt = XRenderFindVisualFormat(dpy, wa.visual);
-    pixels = static_cast<unsigned *>(std::calloc(static_cast<size_t>(w) * h, sizeof *pixels));
-    if (!fmt || !pixels) {
+    if (!fmt) {
         xv_close();
         return false;
     }
-    image = XCreateImage(dpy, wa.visual, wa.depth, ZPixmap, 0, reinterpret_cast<char *>(pixels), w, h, 32,
-                         w * 4);
-    if (!image || image->bits_per_pixel != 32) {
-        xv_close();
-        return false;
+    shared = share_image(wa.visual, wa.depth, w, h);
+    if (!shared) {
+        pixels = static_cast<unsigned *>(std::calloc(static_cast<size_t>(w) * h, sizeof *pixels));
+        if (pixels)
+            image = XCreateImage(dpy, wa.visual, wa.depth, ZPixmap, 0, reinterpret_cast<char *>(pixels), w, h,
+                                 32, w * 4);
+        if (!image || image->bits_per_pixel != 32) {
+            xv_close();
+            return false;
+        }
     }
     image->byte_order = LSBFirst;   // the pixels are written as native 32-bit words
     image->bitmap_bit_order = LSBFirst;
@@ -224,12 +290,26 @@ bool xv_set_palette(const unsigned char *pal) {
 // row, the game's size) to the window.
 void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bottom) {
     if (!xv_active() || x0 >= x1 || top > bottom) return;
+    if (shm_pending > 0) {   // the server still reading the shared copy would see this frame's pixels
+        XEvent e;
+        while (shm_pending > 0 && XCheckTypedEvent(dpy, shm_completion, &e)) --shm_pending;
+        if (shm_pending > 0) {   // not all in yet (or one lost to an error): wait for the server
+            XSync(dpy, False);
+            while (XCheckTypedEvent(dpy, shm_completion, &e)) {
+            }
+            shm_pending = shm_batch = 0;
+        }
+    }
     for (int y = top; y <= bottom; ++y) {
         const unsigned char *s = src + static_cast<size_t>(y) * pitch;
         unsigned *d = pixels + static_cast<size_t>(y) * pic_w;
         for (int x = x0; x < x1; ++x) d[x] = colour[s[x]];
     }
-    XPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1);
+    if (shared) {
+        XShmPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1, True);
+        ++shm_batch;
+    } else
+        XPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1);
     composite(x0, top, x1 - x0, bottom - top + 1);
 }
 
@@ -247,4 +327,6 @@ void xv_sync() {
         composite(0, 0, pic_w, pic_h);
     }
     XFlush(dpy);
+    shm_pending += shm_batch;
+    shm_batch = 0;
 }
