@@ -313,8 +313,20 @@ def scenario_window(run):
     time.sleep(0.15)
     label, paused = run.expect(g, "paused game", frames, timeout=0.5)
     s.cover(0.4)
-    time.sleep(0.2)   # the server takes the other window away, the game draws again
-    run.expect(g, "the paused game after another window covered it", [(label, paused)], timeout=1.0)
+
+    def drawn_again():
+        # Until the server has taken the other window away and the game has
+        # drawn what lay under it, the dump mixes the two.
+        try:
+            return s.shot(g).rgb == paused.rgb
+        except CheckFailed:
+            return False
+    try:
+        wait_for("the paused game drawn again after another window covered it", drawn_again, 3, 0.05)
+    except CheckFailed:
+        run.expect(g, "the paused game after another window covered it", [(label, paused)], timeout=0.1)
+        raise
+    run.note("the paused game drawn again after another window covered it")
     s.tap(g, "F10", hold=0.25)
     s.wait_exit(g)
 

@@ -26,7 +26,9 @@ for f in set0.lev gfxdata pick.wav jump.wav die.wav game.mid; do ln -s "$build/$
 ln -s "$grottan" "$work/grottan"
 
 # Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# -noreset: the program's display probe, the first client to leave, would
+# otherwise reset the server just as the next one connects.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 tries=0
 until [ -s "$work/display" ]; do
