@@ -32,7 +32,7 @@ void al_overlay_update();
 bool xv_open(const char *title, int w, int h, int factor, int x, int y);
 void xv_close();
 bool xv_active();
-bool xv_set_palette(const unsigned char *pal);   // 768 6-bit components; true when it changed
+void xv_set_palette(const unsigned char *pal);   // 768 6-bit components
 void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bottom);
 void xv_sync();                                  // once a retrace: exposures, and send
 

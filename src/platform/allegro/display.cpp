@@ -477,10 +477,9 @@ void gr_gfx_palset(const u8 *pal) {
         // The server's copy is recoloured at the game's size and magnified again.
         u8 bytes[768];
         palette_bytes(bytes);
-        if (xv_set_palette(bytes)) {
-            present(0, scrnheight - 1);
-            xv_sync();
-        }
+        xv_set_palette(bytes);
+        present(0, scrnheight - 1);
+        xv_sync();
         return;
     }
     set_palette_range(allegro_pal, 0, 255, FALSE);   // the wait is done above

@@ -273,17 +273,14 @@ bool xv_open(const char *title, int w, int h, int k, int x, int y) {
 }
 
 // Each 6-bit component c shows as (c << 2) | (c >> 4), as it did through
-// Allegro. True when any entry changed.
-bool xv_set_palette(const unsigned char *pal) {
-    bool changed = false;
+// Allegro.
+void xv_set_palette(const unsigned char *pal) {
     for (int i = 0; i < 256; ++i) {
         auto eight = [](unsigned char c) { return static_cast<unsigned>((c << 2) | (c >> 4)); };
         const unsigned p = eight(pal[3 * i]) << rshift | eight(pal[3 * i + 1]) << gshift | eight(pal[3 * i + 2])
                                                                                            << bshift;
-        changed = changed || colour[i] != p;
         colour[i] = p;
     }
-    return changed;
 }
 
 // Columns x0..x1-1 of rows top..bottom of an 8-bit picture (pitch bytes a
