@@ -5,6 +5,16 @@
 // True when an X display can be opened (display_probe.cpp).
 bool al_display_available();
 
+// Allegro's background work without its 1 kHz thread (bgman.cpp): installed
+// before allegro_init; the X input is pumped before each key sample, and the
+// sound driver's callbacks registered between begin and end get a thread
+// that wakes at the driver's buffer rate.
+void al_bg_install();
+void al_bg_pump_input();
+void al_bg_sound_setup_begin();
+void al_bg_sound_setup_end();
+void al_bg_sound_stop();
+
 // The steady 60 Hz retrace clock (retrace.cpp).
 void al_retrace_start();
 void al_retrace_stop();

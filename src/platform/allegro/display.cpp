@@ -320,6 +320,7 @@ void gr_gfx_init() {
     if (!al_display_available()) fail("is DISPLAY set?");
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
+    al_bg_install();
     int tries = 0;
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
     if (tries == 5) {
@@ -385,7 +386,9 @@ void gr_gfx_init() {
     overlay_seen = vol_generation();
     al_joystick_init();
     al_retrace_start();
+    al_bg_sound_setup_begin();
     al_sound_init();
+    al_bg_sound_setup_end();
     al_keys_sample();
 }
 
@@ -401,6 +404,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_bg_sound_stop();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();   // closes the window

@@ -1,18 +1,16 @@
 // The retrace clock. Under X11 vsync() returns at once, so the game's pace
-// comes from Allegro's timer instead: a 60 Hz callback bumps a tick count and
-// wakes the loop, which sleeps on a condition variable (no core spun).
+// comes from the main thread's own sleep to absolute deadlines 1/60 s apart:
+// one wake-up a retrace, no timer thread, and no drift from late wake-ups.
 #include <allegro.h>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <time.h>
 #include "platform/allegro/allegro_backend.h"
 
 namespace {
-std::mutex tick_lock;
-std::condition_variable tick_cv;
-unsigned long ticks = 0;
+const long long PERIOD_NS = 1000000000LL / 60;
+long long origin_ns = 0;    // tick k falls at origin_ns + k * PERIOD_NS
+long long last_tick = -1;   // the last tick a wait returned on
 bool running = false;
 
 // GROTTAN_TICKLOG=path: the monotonic time of every tick and of every
@@ -20,20 +18,28 @@ bool running = false;
 const int LOG_MAX = 1 << 16;
 bool logging = false;
 long long tick_ns[LOG_MAX], wake_ns[LOG_MAX], flush_ns[LOG_MAX];
-volatile int tick_logged = 0;
-int wake_logged = 0, flush_logged = 0;
+int tick_logged = 0, wake_logged = 0, flush_logged = 0;
 
-long long now_ns() { return al_now_ns(); }
-
-void on_tick() {
-    if (logging && tick_logged < LOG_MAX) tick_ns[tick_logged++] = now_ns();
-    {
-        std::lock_guard<std::mutex> g(tick_lock);
-        ++ticks;
+void sleep_until(long long ns) {
+    timespec ts;
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000LL);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000LL);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
     }
-    tick_cv.notify_all();
 }
-END_OF_FUNCTION(on_tick)
+
+// Sleeps to the first tick after the one the last wait returned on, or, when
+// the game was slow and that tick has gone by, to the next one to come:
+// missed ticks are not made up in a burst.
+void wait_next_tick() {
+    const long long now = al_now_ns();
+    long long k = (now - origin_ns) / PERIOD_NS + 1;
+    if (k <= last_tick) k = last_tick + 1;
+    last_tick = k;
+    sleep_until(origin_ns + k * PERIOD_NS);
+    // When the sleep really ended: the clock's own accuracy.
+    if (logging && tick_logged < LOG_MAX) tick_ns[tick_logged++] = al_now_ns();
+}
 }  // namespace
 
 long long al_now_ns() {
@@ -49,37 +55,23 @@ void al_ticklog_flush(long long ns) {
 
 void al_retrace_start() {
     logging = std::getenv("GROTTAN_TICKLOG") != nullptr;
-    LOCK_FUNCTION(on_tick);
-    running = install_int_ex(on_tick, BPS_TO_TIMER(60)) == 0;
+    origin_ns = al_now_ns();
+    last_tick = 0;
+    running = true;
 }
 
-void al_retrace_stop() {
-    if (running) remove_int(on_tick);
-    running = false;
-    tick_cv.notify_all();
-}
+void al_retrace_stop() { running = false; }
 
-// Waits for the next tick only: ticks missed while the game was slow are
-// not made up in a burst. Without a timer it falls back to a plain sleep.
 void al_retrace_wait() {
-    std::unique_lock<std::mutex> g(tick_lock);
-    const unsigned long seen = ticks;
-    if (running)
-        tick_cv.wait_for(g, std::chrono::milliseconds(100), [seen] { return ticks != seen; });
-    else
-        tick_cv.wait_for(g, std::chrono::microseconds(16667));
-    g.unlock();
-    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = now_ns();
+    if (!running) al_retrace_start();
+    wait_next_tick();
+    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = al_now_ns();
 }
 
 // The same wait for the next tick, for a loop with nothing to do; not logged.
 void al_retrace_idle() {
-    std::unique_lock<std::mutex> g(tick_lock);
-    const unsigned long seen = ticks;
-    if (running)
-        tick_cv.wait_for(g, std::chrono::milliseconds(100), [seen] { return ticks != seen; });
-    else
-        tick_cv.wait_for(g, std::chrono::microseconds(16667));
+    if (!running) al_retrace_start();
+    wait_next_tick();
 }
 
 void al_ticklog_write() {

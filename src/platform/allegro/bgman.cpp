@@ -1,0 +1,135 @@
+// Allegro's work in the background without its background thread.
+//
+// Left alone, Allegro starts a thread that wakes about a thousand times a
+// second to look for X input and to top up the sound driver. The game reads
+// its keys once a retrace, so it pumps the X input itself right before each
+// key sample; the sound driver's callbacks get a thread of their own that
+// wakes only as often as its buffer needs. Allegro's manager is told which
+// functions to call, so it is given ours before allegro_init looks at it.
+#include <allegro.h>
+#include <allegro/platform/aintunix.h>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <time.h>
+#include "platform/allegro/allegro_backend.h"
+
+namespace {
+const int MAX_FUNCS = 8;
+
+// Callbacks registered while the sound is being set up are the sound
+// driver's; every other one (the X input handler) is the main thread's.
+struct Slot {
+    bg_func f;
+    bool sound;
+};
+Slot slots[MAX_FUNCS];
+int slot_count = 0;
+bool registering_sound = false;
+
+// Held while any callback runs, and by Allegro's disable_interrupts, so the
+// two pumps never run one callback at the same time as the other.
+std::recursive_mutex run_lock;
+std::atomic<int> disabled{0};
+
+std::thread sound_thread;
+std::atomic<bool> sound_thread_quit{false};
+
+int bg_init() { return 0; }
+
+void bg_exit() {
+    std::lock_guard<std::recursive_mutex> g(run_lock);
+    slot_count = 0;
+}
+
+int bg_register(bg_func f) {
+    std::lock_guard<std::recursive_mutex> g(run_lock);
+    if (slot_count == MAX_FUNCS) return -1;
+    slots[slot_count++] = {f, registering_sound};
+    return 0;
+}
+
+int bg_unregister(bg_func f) {
+    std::lock_guard<std::recursive_mutex> g(run_lock);
+    for (int i = 0; i < slot_count; ++i)
+        if (slots[i].f == f) {
+            for (int j = i + 1; j < slot_count; ++j) slots[j - 1] = slots[j];
+            --slot_count;
+            return 0;
+        }
+    return -1;
+}
+
+void bg_enable() {
+    --disabled;
+    run_lock.unlock();
+}
+
+void bg_disable() {
+    run_lock.lock();
+    ++disabled;
+}
+
+int bg_disabled() { return disabled.load() > 0; }
+
+void run(bool sound) {
+    std::lock_guard<std::recursive_mutex> g(run_lock);
+    for (int i = 0; i < slot_count; ++i)
+        if (slots[i].sound == sound) slots[i].f(1);
+}
+
+bool any_sound() {
+    std::lock_guard<std::recursive_mutex> g(run_lock);
+    for (int i = 0; i < slot_count; ++i)
+        if (slots[i].sound) return true;
+    return false;
+}
+
+// The sound driver keeps a few fragments of some milliseconds each queued;
+// waking every 5 ms keeps them full with room to spare.
+void sound_loop() {
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    while (!sound_thread_quit.load()) {
+        run(true);
+        next.tv_nsec += 5000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (now.tv_sec > next.tv_sec || (now.tv_sec == next.tv_sec && now.tv_nsec > next.tv_nsec))
+            next = now;   // late: no burst of calls to catch up
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+}
+}  // namespace
+
+void al_bg_install() {
+    _bg_man_pthreads.init = bg_init;
+    _bg_man_pthreads.exit = bg_exit;
+    _bg_man_pthreads.register_func = bg_register;
+    _bg_man_pthreads.unregister_func = bg_unregister;
+    _bg_man_pthreads.enable_interrupts = bg_enable;
+    _bg_man_pthreads.disable_interrupts = bg_disable;
+    _bg_man_pthreads.interrupts_disabled = bg_disabled;
+}
+
+void al_bg_pump_input() { run(false); }
+
+void al_bg_sound_setup_begin() { registering_sound = true; }
+
+void al_bg_sound_setup_end() {
+    registering_sound = false;
+    if (any_sound() && !sound_thread.joinable()) {
+        sound_thread_quit = false;
+        sound_thread = std::thread(sound_loop);
+    }
+}
+
+void al_bg_sound_stop() {
+    if (!sound_thread.joinable()) return;
+    sound_thread_quit = true;
+    sound_thread.join();
+}
