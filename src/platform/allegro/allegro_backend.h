@@ -46,7 +46,8 @@ void xv_set_palette(const unsigned char *pal);   // 768 6-bit components
 void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bottom);
 void xv_sync();                                  // once a retrace: exposures, and send
 
-// Sound (sound.cpp).
+// Sound (sound.cpp); whether a sound server or card is there (sound_device.cpp).
+bool al_sound_device_present();
 void al_sound_init();
 void al_sound_shutdown();
 void al_sound_follow_clock();     // once a retrace: keep the player on the music clock

@@ -368,7 +368,7 @@ void gr_gfx_init() {
     std::signal(SIGINT, on_signal);
 
     gr_fb_create(scrnwidth, scrnheight);
-    std::memset(shown, 0, sizeof shown);
+    std::memset(shown, 0, static_cast<size_t>(scrnwidth) * scrnheight);   // no more is touched
     shown_valid = false;
     overlay_up = false;
     overlay_seen = vol_generation();

@@ -71,16 +71,20 @@ void al_sound_init() {
     // The software synthesiser plays on any machine with a patch set; a
     // hardware MIDI port found by the automatic choice is often silent.
     const int midi_first = patches ? MIDI_DIGMID : MIDI_AUTODETECT;
-    sound_on = install_sound(DIGI_ALSA, midi_first, nullptr) == 0 ||
+    sound_on = al_sound_device_present() && (install_sound(DIGI_ALSA, midi_first, nullptr) == 0 ||
                install_sound(DIGI_AUTODETECT, midi_first, nullptr) == 0 ||
                install_sound(DIGI_AUTODETECT, MIDI_AUTODETECT, nullptr) == 0 ||
-               install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
-    pick = load_sample("pick.wav");
-    jump = load_sample("jump.wav");
-    die = load_sample("die.wav");
-    game_tune = load_midi("game.mid");
+               install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0);
+    // The tune's timing is read in any case: the music clock runs without
+    // sound too (the ending waits on it).
     mus_load_file("game.mid");
-    if (!game_tune) mus_clear();
+    if (sound_on) {
+        pick = load_sample("pick.wav");
+        jump = load_sample("jump.wav");
+        die = load_sample("die.wav");
+        game_tune = load_midi("game.mid");
+    }
+    if (sound_on && !game_tune) mus_clear();
 }
 
 void al_sound_shutdown() {
