@@ -6,11 +6,15 @@
 //
 //   BM_PlayFrame/N      one frame of play (PlayGame) in cavern N, SPEED 0,
 //                       the miner walking and jumping to a fixed pattern
+//   BM_PlayFrameWorst/N the dearest single frame of the first 600 after a
+//                       cavern start (the first included), each frame the
+//                       least of its times over 9 starts
 //   BM_CavernRedraw/N   a cavern start: CopyLevelInfo and the full redraw
 //   BM_DemoFrame/N      one frame of the attract-mode demo in cavern N
 //   BM_DemoPass         one pass of the demo handler, its cavern changes included
 //   BM_TitlePass        one pass of the title's piano phase (DoPiano)
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -82,6 +86,45 @@ void BM_PlayFrame(benchmark::State &st) {
     st.counters["restarts"] = static_cast<double>(restarts);
 }
 
+// The dearest single frame of play in cavern N, its first frame included.
+// Play is deterministic, so frame f of every start is the same work: each
+// iteration starts the cavern afresh and times each of FRAMES frames on its
+// own (the cavern started again after each death), every frame keeps the least of its times over the
+// iterations (what the host's interruptions did not inflate), and the figure
+// is the dearest frame of those.
+void BM_PlayFrameWorst(benchmark::State &st) {
+    const int n = static_cast<int>(st.range(0));
+    const int FRAMES = 600;
+    static long long least[FRAMES];
+    for (long long &x : least) x = -1;
+    for (auto _ : st) {
+        start_cavern(n);
+        for (int f = 0; f < FRAMES; ++f) {
+            // A death or a completed cavern: the cavern again, untimed; its
+            // first frame is timed like any other. Every start meets them at
+            // the same frames.
+            if (GAMEm != 1 || LEVEL != n || MODE != 2 || PAUSE != 0) start_cavern(n);
+            pattern_keys(static_cast<uint64_t>(f));
+            const auto t0 = std::chrono::steady_clock::now();
+            PlayGame();
+            const auto t1 = std::chrono::steady_clock::now();
+            const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count();
+            if (least[f] < 0 || ns < least[f]) least[f] = ns;
+            drop_sound_log(static_cast<uint64_t>(f) + 1);
+        }
+    }
+    long long worst = 0;
+    int worst_at = 0;
+    for (int f = 0; f < FRAMES; ++f)
+        if (least[f] > worst) {
+            worst = least[f];
+            worst_at = f;
+        }
+    st.counters["worst_ns"] = static_cast<double>(worst);
+    st.counters["worst_frame"] = worst_at;   // 0: the cavern's first frame
+    st.counters["first_ns"] = static_cast<double>(least[0]);
+}
+
 void BM_CavernRedraw(benchmark::State &st) {
     const int n = static_cast<int>(st.range(0));
     start_cavern(n);
@@ -149,6 +192,7 @@ void all_caverns(benchmark::internal::Benchmark *b) {
 }  // namespace
 
 BENCHMARK(BM_PlayFrame)->Apply(all_caverns);
+BENCHMARK(BM_PlayFrameWorst)->Apply(all_caverns)->Iterations(9);
 BENCHMARK(BM_CavernRedraw)->Apply(all_caverns);
 BENCHMARK(BM_DemoFrame)->Arg(0)->Arg(13)->Arg(18);
 BENCHMARK(BM_DemoPass);

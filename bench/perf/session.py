@@ -1,21 +1,38 @@
 #!/usr/bin/env python3
-"""The game against the reference, side by side in real windows under Xvfb.
+"""The game against its references, side by side in real windows under Xvfb.
 
-Runs, alternating them in every round:
-  reference  grottan-reference: the window, one fixed cavern picture, flushed
-             at the retrace clock, nothing else;
+Every round starts all of these at the same moment, each on an X server of
+its own (the servers rotate between the programs from round to round, so no
+program keeps a faster or slower server), and measures them over one and the
+same span of wall time: whatever load the host has falls on all of them.
+
+  reference  grottan-reference: the game's own back end showing one fixed
+             cavern picture at the retrace clock;
+  limit      grottan-limit: one thread, XShm and XRender, a full palette
+             look-up and a present every retrace: the physical limit;
+  plain      grottan-plain: a plain Allegro program stretch-blitting a bitmap
+             at 60 Hz;
   play       the game with a fixed replay: into the chosen cavern by the cheat
-             code, then walking and jumping to and fro, lives refilled;
+             code, then walking and jumping to and fro, lives refilled, the
+             in-game tune playing;
+  quiet      the same replay with the music switched off (H);
   demo       the game left alone until the attract-mode demo runs.
-Every run is measured over the same number of retraces (the window), well
-after start-up: the CPU time of the process (user + system, all threads),
-the X server's CPU in the same span, and at the end the peak resident memory
-(VmHWM). From the program's own tick log (GROTTAN_TICKLOG) come the retrace
-clock's rate and spread (reported by retrace_report.py) and the time from
-the start of the process to its first shown frame.
+
+The span is the demo's measured window (its retraces DEMO_LEAD .. +N, from
+its tick log): the CPU time of each program (user + system, all threads) and
+of its X server in that span, interpolated from samples every 10 ms. The
+sound goes to a PulseAudio null sink of the session's own, so the tune is
+really synthesised; where PulseAudio is missing the runs have no sound.
+
+Then the peak resident memory (VmHWM): the game against the plain Allegro
+program at each magnification 1 to 4, side by side, with no sound device
+(neither loads a sound stack then), and the game's peak with its sound and
+synthesiser against the same run without a SoundFont, which is the
+synthesiser's own memory.
 
   session.py --bin DIR [--rounds N] [--retraces N] [--cavern N] [--scale N]
-DIR holds grottan, grottan-reference, grottan-sim and the data files.
+DIR holds grottan, grottan-reference, grottan-limit, grottan-plain,
+grottan-sim and the data files.
 """
 import argparse
 import json
@@ -33,17 +50,26 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPORT = os.path.join(HERE, "..", "retrace_report.py")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 DATA = ["set0.lev", "pick.wav", "jump.wav", "die.wav", "game.mid"]
+PROGRAMS = ["grottan", "grottan-reference", "grottan-limit", "grottan-plain", "grottan-sim"]
+KINDS = ["reference", "limit", "plain", "play", "quiet", "demo"]
+GAMES = ["play", "quiet", "demo"]
 
-# Where each run's measured window starts, in retraces of the program.
-PLAY_LEAD = 300     # past the title, the cheat code and the cavern change
-DEMO_LEAD = 3600    # the title's idle time and its scroller are over by then
-TAIL = 30           # retraces after the window before the program quits
+# Where the measured window starts, in retraces of the demo run: the title's
+# idle time and its scroller are over by then; the play runs are deep in
+# their cavern.
+DEMO_LEAD = 3600
+PLAY_LEAD = 300     # the play runs are in their cavern from here on
+TAIL = 30           # retraces after the window before the programs quit
+MEM_RETRACES = 300  # how long the memory runs play (the plain program: as long)
 
 # Targets.
 PLAY_FRAME_MAX_NS = 50_000
-CPU_RATIO_MAX = 1.3
-MEM_RATIO_MAX = 1.5
+CPU_RATIO_MAX = 1.3         # against the game's own reference
+LIMIT_RATIO_MAX = 2.0       # against the physical limit
+MEM_PLAIN_RATIO_MAX = 1.3   # peak memory against the plain Allegro program
 FIRST_FRAME_MAX_MS = 150.0
+SYNTH_CPU_MAX_PCT = 2.0     # of a core, what the tune adds
+SYNTH_MEM_MAX_KB = 10 * 1024
 
 
 def cpu_ns(pid):
@@ -77,7 +103,7 @@ def vm_hwm_kb(pid):
 
 
 class Sampler(threading.Thread):
-    """Polls the CPU time of the program and of the X server every 10 ms."""
+    """Polls the CPU time of a program and of its X server every 10 ms."""
 
     def __init__(self, pid, xpid):
         super().__init__(daemon=True)
@@ -99,7 +125,12 @@ class Sampler(threading.Thread):
     def at(self, t, which):
         """CPU time (which: 1 program, 2 server) at monotonic time t, interpolated."""
         s = self.samples
-        lo = max(i for i in range(len(s)) if s[i][0] <= t) if s and s[0][0] <= t else None
+        lo = None
+        for i in range(len(s)):
+            if s[i][0] <= t:
+                lo = i
+            else:
+                break
         if lo is None or lo + 1 >= len(s):
             raise RuntimeError("no CPU samples around the window")
         (t0, *a), (t1, *b) = s[lo], s[lo + 1]
@@ -109,6 +140,8 @@ class Sampler(threading.Thread):
 
 def read_ticklog(path):
     ticks, wakes, flushes = [], [], []
+    if not os.path.exists(path):
+        return ticks, wakes, flushes
     with open(path) as f:
         for line in f:
             kind, ns = line.split()
@@ -116,9 +149,10 @@ def read_ticklog(path):
     return ticks, wakes, flushes
 
 
-def play_replay(cavern, end):
-    """Keys for the play run: leave the loading screen, start a game, type the
-    cheat code, change to the cavern, then walk and jump to and fro."""
+def play_replay(cavern, end, quiet):
+    """Keys for the play runs: leave the loading screen, start a game, type the
+    cheat code, change to the cavern (and switch the music off), then walk
+    and jump to and fro."""
     lines = ["# grottan bench: play", "10 +SPACE", "14 -SPACE", "40 +ENTER", "44 -ENTER"]
     r = 80
     for digit in "417350":
@@ -127,6 +161,8 @@ def play_replay(cavern, end):
     bits = [str(b + 1) for b in range(5) if cavern >> b & 1]
     lines += [f"{r} " + " ".join("+" + b for b in bits + ["6"]),
               f"{r + 6} " + " ".join("-" + b for b in bits + ["6"])]
+    if quiet:   # one press switches the tune off for the rest of the game
+        lines += [f"{r + 12} +H", f"{r + 14} -H"]
     t, i = r + 20, 0
     while t < end:
         if i % 2 == 0:
@@ -152,65 +188,377 @@ def sim_state(work, keys, retraces):
 
 
 def check_replays(work, cavern, window):
-    """The headless runner plays the same keys to the same game: make sure the
-    window of each game run is spent where it should be."""
-    for at in (PLAY_LEAD, PLAY_LEAD + window):
-        s = sim_state(work, os.path.join(work, "play.rep"), at)
-        if s["MODE"] != 2 or s["GAMEm"] not in (1, 2) or s["LEVEL"] != cavern:
-            sys.exit(f"bench: the play replay is not in cavern {cavern} at retrace {at}: {s}")
+    """The headless runner plays the same keys to the same game: make sure each
+    game run spends the measured window where it should."""
+    for kind in ("play", "quiet"):
+        for at in (PLAY_LEAD, DEMO_LEAD, DEMO_LEAD + window):
+            s = sim_state(work, os.path.join(work, f"{kind}.rep"), at)
+            if s["MODE"] != 2 or s["GAMEm"] not in (1, 2) or s["LEVEL"] != cavern:
+                sys.exit(f"bench: the {kind} replay is not in cavern {cavern} at retrace {at}: {s}")
     for at in (DEMO_LEAD, DEMO_LEAD + window):
         s = sim_state(work, os.path.join(work, "demo.rep"), at)
         if s["MODE"] != 1:
             sys.exit(f"bench: the demo replay is not in the demo at retrace {at}: MODE {s['MODE']}")
 
 
-def run_one(kind, work, xpid, window, args):
-    lead = DEMO_LEAD if kind == "demo" else PLAY_LEAD
-    end = lead + window + TAIL
-    log = os.path.join(work, f"ticks-{kind}.log")
-    if os.path.exists(log):
-        os.remove(log)
-    scale = ["--scale", str(args.scale)] if args.scale else []
+def command(kind, work, end, args, scale=None):
+    k = scale if scale is not None else args.scale
+    scale_args = ["--scale", str(k)] if k else []
     if kind == "reference":
-        cmd = [os.path.join(work, "grottan-reference"), "--retraces", str(end),
-               "--cavern", str(args.cavern)] + scale
-    else:
-        cmd = [os.path.join(work, "grottan"), "--play", os.path.join(work, f"{kind}.rep")] + scale
-    env = dict(os.environ, GROTTAN_TICKLOG=log)
-    started = time.monotonic_ns()
-    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, cwd=work)
-    sampler = Sampler(proc.pid, xpid)
-    sampler.start()
-    try:
-        _, status, usage = os.wait4(proc.pid, 0)
-    finally:
-        sampler.stop = True
-        sampler.join()
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors="replace")
-    if proc.returncode != 0:
-        sys.exit(f"bench: {kind} ended with status {proc.returncode}\n{err}")
-    ticks, wakes, flushes = read_ticklog(log)
-    if len(wakes) < lead + window:
-        sys.exit(f"bench: {kind} waited only {len(wakes)} retraces")
+        return [os.path.join(work, "grottan-reference"), "--retraces", str(end),
+                "--cavern", str(args.cavern)] + scale_args
+    if kind in ("limit", "plain"):
+        # These two pick no magnification themselves: the game's own choice.
+        return [os.path.join(work, f"grottan-{kind}"), "--retraces", str(end),
+                "--scale", str(k or args.window_factor)]
+    if kind == "mem":   # a short game: the memory runs
+        return [os.path.join(work, "grottan"), "--play", os.path.join(work, "mem.rep")] + scale_args
+    return [os.path.join(work, "grottan"), "--play", os.path.join(work, f"{kind}.rep")] + scale_args
+
+
+class Run:
+    """One program started on one X server, sampled until it ends."""
+
+    def __init__(self, kind, cmd, work, server, env):
+        self.kind, self.server = kind, server
+        self.log = os.path.join(work, f"ticks-{kind}.log")
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        env = dict(env, DISPLAY=server.display, GROTTAN_TICKLOG=self.log)
+        self.started = time.monotonic_ns()
+        self.proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     cwd=work)
+        self.sampler = Sampler(self.proc.pid, server.proc.pid)
+        self.sampler.start()
+
+    def wait(self):
+        _, status, usage = os.wait4(self.proc.pid, 0)
+        self.sampler.stop = True
+        self.sampler.join()
+        code = os.waitstatus_to_exitcode(status)
+        err = self.proc.stderr.read().decode(errors="replace")
+        if code != 0:
+            sys.exit(f"bench: {self.kind} ended with status {code}\n{err}")
+        self.run_cpu_s = usage.ru_utime + usage.ru_stime
+        self.ticks, self.wakes, self.flushes = read_ticklog(self.log)
+
+
+class Server:
+    """An Xvfb of its own; the server picks a free display number itself."""
+
+    def __init__(self, work, n, size="1920x1080x24"):
+        xlog = open(os.path.join(work, f"xvfb-{n}.log"), "w")
+        rd, wr = os.pipe()
+        # -noreset: a desktop always has other clients (its window manager),
+        # so the server never starts afresh when a program leaves.
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", size,
+                                      "-nolisten", "tcp", "-noreset"],
+                                     stdout=xlog, stderr=xlog, pass_fds=(wr,))
+        os.close(wr)
+        number = b""
+        with os.fdopen(rd, "rb") as f:
+            while not number.endswith(b"\n"):
+                chunk = f.read(1)
+                if not chunk:
+                    sys.exit("bench: Xvfb did not start (see its log)")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+class Pulse:
+    """A private PulseAudio with a null sink, so the tune is really played."""
+
+    def __init__(self, work):
+        self.env = None
+        if not shutil.which("pulseaudio") or not shutil.which("pactl"):
+            return
+        home = os.path.join(work, "pulse-home")
+        run = os.path.join(work, "pulse-run")
+        os.makedirs(home)
+        os.makedirs(run, mode=0o700)
+        env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=run, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        ok = subprocess.run(["pulseaudio", "--start", "-n", "--exit-idle-time=-1",
+                             "--load=module-native-protocol-unix",
+                             "--load=module-null-sink sink_name=bench_sink"],
+                            env=env, capture_output=True, check=False).returncode == 0
+        if ok and subprocess.run(["pactl", "set-default-sink", "bench_sink"], env=env,
+                                 capture_output=True, check=False).returncode == 0:
+            self.env = env
+
+    def stop(self):
+        if self.env:
+            subprocess.run(["pulseaudio", "--kill"], env=self.env, capture_output=True, check=False)
+
+
+def no_sound_env(work):
+    """No sound server and no runtime directory with one in it."""
+    run = os.path.join(work, "silent-run")
+    os.makedirs(run, mode=0o700, exist_ok=True)
+    env = {k: v for k, v in os.environ.items() if k != "PULSE_SERVER"}
+    env["XDG_RUNTIME_DIR"] = run
+    env["HOME"] = os.path.join(work, "silent-home")
+    os.makedirs(env["HOME"], exist_ok=True)
+    return env
+
+
+def round_of_all(r, work, servers, args, env):
+    """All the programs at once, program i on server (i + r) mod n."""
+    end = DEMO_LEAD + args.retraces + TAIL
+    runs = []
+    for i, kind in enumerate(KINDS):
+        server = servers[(i + r) % len(servers)]
+        runs.append(Run(kind, command(kind, work, end, args), work, server, env))
+    for run in runs:
+        run.wait()
+    by = {run.kind: run for run in runs}
+    demo = by["demo"]
+    if len(demo.wakes) < DEMO_LEAD + args.retraces:
+        sys.exit(f"bench: the demo waited only {len(demo.wakes)} retraces")
     # The wait for retrace R returns at wakes[R - 1].
-    t_a, t_b = wakes[lead - 1], wakes[lead + window - 1]
+    t_a, t_b = demo.wakes[DEMO_LEAD - 1], demo.wakes[DEMO_LEAD + args.retraces - 1]
     span = (t_b - t_a) / 1e9
-    cpu = (sampler.at(t_b, 1) - sampler.at(t_a, 1)) / 1e9
-    xcpu = (sampler.at(t_b, 2) - sampler.at(t_a, 2)) / 1e9
-    # Start-up shows its first frame with the second wait: the palette's
-    # wait, then the flush's (the same order in the game and the reference).
-    first_ms = (wakes[1] + flushes[0] - started) / 1e6 if len(wakes) > 1 and flushes else float("nan")
-    report = subprocess.run([sys.executable, REPORT, log, str(CLK_TCK), ""],
-                            capture_output=True, text=True, check=False).stdout
-    return {
-        "kind": kind, "span_s": span, "cpu_s": cpu, "cpu_pct": cpu / span * 100,
-        # The program's own high-water mark (exec starts it afresh); the
-        # child's ru_maxrss would also count this script's pages that the
-        # fork copied before the exec.
-        "x_cpu_s": xcpu, "hwm_kb": sampler.hwm,
-        "run_cpu_s": usage.ru_utime + usage.ru_stime, "first_ms": first_ms, "report": report,
-    }
+    out = []
+    for run in runs:
+        cpu = (run.sampler.at(t_b, 1) - run.sampler.at(t_a, 1)) / 1e9
+        xcpu = (run.sampler.at(t_b, 2) - run.sampler.at(t_a, 2)) / 1e9
+        first_ms = float("nan")
+        if len(run.wakes) > 1 and run.flushes and run.kind not in ("limit",):
+            # Start-up shows its first frame with the second wait: the
+            # palette's wait, then the flush's.
+            first_ms = (run.wakes[1] + run.flushes[0] - run.started) / 1e6
+        report = ""
+        if run.ticks:
+            report = subprocess.run([sys.executable, REPORT, run.log, str(CLK_TCK), ""],
+                                    capture_output=True, text=True, check=False).stdout
+        out.append({"round": r + 1, "kind": run.kind, "server": run.server.display, "span_s": span,
+                    "cpu_s": cpu, "cpu_pct": cpu / span * 100, "x_cpu_s": xcpu, "hwm_kb": run.sampler.hwm,
+                    "run_cpu_s": run.run_cpu_s, "first_ms": first_ms, "report": report})
+    return out
+
+
+def peak_memory(work, servers, args):
+    """Peak memory of the game beside the plain Allegro program at each
+    magnification, no sound device for either: both side by side, the game
+    through its demo replay's first seconds."""
+    env = no_sound_env(work)
+    rows = []
+    for k in (1, 2, 3, 4):
+        hwm = {}
+        for rep in range(args.mem_rounds):
+            runs = [Run("plain", command("plain", work, MEM_RETRACES, args, scale=k), work, servers[rep % 2], env),
+                    Run("mem", command("mem", work, 0, args, scale=k), work, servers[(rep + 1) % 2], env)]
+            for run in runs:
+                run.wait()
+                hwm.setdefault(run.kind, []).append(run.sampler.hwm)
+        rows.append((k, statistics.median(hwm["plain"]), statistics.median(hwm["mem"])))
+    return rows
+
+
+def synth_memory(work, servers, args, pulse):
+    """The game's peak with its tune synthesised against the same run with no
+    SoundFont to be found: what the synthesiser itself holds."""
+    if not pulse.env:
+        return None
+    got = {}
+    for name, extra in (("with", {}), ("without", {args.soundfont_env: os.path.join(work, "none.sf2")})):
+        env = dict(pulse.env, **extra)
+        vals = []
+        for rep in range(args.mem_rounds):
+            run = Run("mem", command("mem", work, 0, args), work, servers[rep % len(servers)], env)
+            run.wait()
+            vals.append(run.sampler.hwm)
+        got[name] = statistics.median(vals)
+    return got
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--bin", required=True, help="build directory with the programs and the data")
+    ap.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS", 3)))
+    ap.add_argument("--retraces", type=int, default=int(os.environ.get("BENCH_RETRACES", 1200)),
+                    help="length of the measured window (default 1200, 20 s)")
+    ap.add_argument("--mem-rounds", type=int, default=3, help="runs of each memory measurement")
+    ap.add_argument("--cavern", type=int, default=18, help="the busy cavern of the play runs")
+    ap.add_argument("--scale", type=int, default=0, help="window magnification (0: as the game picks)")
+    ap.add_argument("--window-factor", type=int, default=4,
+                    help="the magnification the limit and plain programs use when --scale is 0")
+    ap.add_argument("--soundfont-env", default="GROTTAN_SOUNDFONT",
+                    help="the variable that points the game at a SoundFont")
+    ap.add_argument("--json", help="also write every run's figures here")
+    ap.add_argument("--frames-json", help="grottan-perf-bench's JSON output: its play frames are "
+                    "checked against the target too")
+    args = ap.parse_args()
+    if not shutil.which("Xvfb"):
+        sys.exit("bench: Xvfb is needed")
+
+    work = tempfile.mkdtemp(prefix="grottan-perf.")
+    servers, pulse = [], None
+    try:
+        for f in PROGRAMS + DATA:
+            src = os.path.join(args.bin, f)
+            if os.path.exists(src):
+                shutil.copy2(src, work)
+        for f in PROGRAMS[:4]:
+            if not os.path.exists(os.path.join(work, f)):
+                sys.exit(f"bench: {f} is not in {args.bin}")
+        shutil.copytree(os.path.join(args.bin, "gfxdata"), os.path.join(work, "gfxdata"))
+        end = DEMO_LEAD + args.retraces + TAIL
+        for kind in ("play", "quiet"):
+            with open(os.path.join(work, f"{kind}.rep"), "w") as f:
+                f.write(play_replay(args.cavern, end, kind == "quiet"))
+        with open(os.path.join(work, "demo.rep"), "w") as f:
+            f.write(demo_replay(end))
+        with open(os.path.join(work, "mem.rep"), "w") as f:
+            f.write(play_replay(args.cavern, MEM_RETRACES, False))
+        check_replays(work, args.cavern, args.retraces)
+
+        servers = [Server(work, n) for n in range(len(KINDS))]
+        time.sleep(0.3)
+        pulse = Pulse(work)
+        env = pulse.env or no_sound_env(work)
+        print(f"{len(KINDS)} programs side by side, each on its own X server, "
+              f"sound {'into a null sink' if pulse.env else 'off (no PulseAudio)'}", flush=True)
+        runs = []
+        for r in range(args.rounds):
+            got = round_of_all(r, work, servers, args, env)
+            for res in got:
+                print(f"round {r + 1} {res['kind']:9s} on {res['server']:5s}: CPU {res['cpu_s'] * 1000:7.1f} ms "
+                      f"over {res['span_s']:.2f} s ({res['cpu_pct']:.2f} % of a core), "
+                      f"X server {res['x_cpu_s'] * 1000:.0f} ms, peak {res['hwm_kb']} kB", flush=True)
+            runs += got
+        mem = peak_memory(work, servers, args)
+        synth = synth_memory(work, servers, args, pulse)
+        summarise(runs, mem, synth, args, bool(pulse.env))
+        if args.json:
+            with open(args.json, "w") as f:
+                json.dump({"runs": runs, "memory": mem, "synth": synth}, f, indent=1)
+    finally:
+        for s in servers:
+            s.stop()
+        if pulse:
+            pulse.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def frame_verdicts(path):
+    """The headless frames of play from grottan-perf-bench's JSON output: the
+    mean frame of every cavern and its dearest single frame."""
+    with open(path) as f:
+        marks = json.load(f)["benchmarks"]
+    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
+    rows = [b for b in marks if b.get("run_type", "iteration") == "iteration"]
+    mean = [(b["name"], b["real_time"] * scale[b.get("time_unit", "ns")]) for b in rows
+            if b["name"].startswith("BM_PlayFrame/")]
+    worst = [(b["name"], b["worst_ns"]) for b in rows
+             if b["name"].startswith("BM_PlayFrameWorst/") and "worst_ns" in b]
+    out = []
+    if not mean:
+        out.append(("one headless frame of play <= 50 us in every cavern", False, "no figures"))
+    else:
+        name, top = max(mean, key=lambda x: x[1])
+        out.append((f"mean headless frame of play <= {PLAY_FRAME_MAX_NS / 1000:.0f} us in every cavern "
+                    f"({len(mean)} caverns)", top <= PLAY_FRAME_MAX_NS,
+                    f"dearest {top / 1000:.1f} us, cavern {name.split('/')[1]}"))
+    if worst:
+        name, top = max(worst, key=lambda x: x[1])
+        out.append((f"every single headless frame of play <= {PLAY_FRAME_MAX_NS / 1000:.0f} us, first frames "
+                    f"included ({len(worst)} caverns, least of several runs)", top <= PLAY_FRAME_MAX_NS,
+                    f"dearest {top / 1000:.1f} us, cavern {name.split('/')[1]}"))
+    return out
+
+
+def summarise(runs, mem, synth, args, sound):
+    by = {k: [r for r in runs if r["kind"] == k] for k in KINDS}
+    med = lambda k, key: statistics.median(r[key] for r in by[k])
+    spread = lambda k, key: (min(r[key] for r in by[k]), max(r[key] for r in by[k]))
+    # Ratios per round (the programs of one round shared the same moments),
+    # then their median and spread.
+    def ratio(a, b):
+        rounds = sorted({r["round"] for r in runs})
+        vals = []
+        for rd in rounds:
+            x = [r["cpu_s"] for r in by[a] if r["round"] == rd]
+            y = [r["cpu_s"] for r in by[b] if r["round"] == rd]
+            if x and y and y[0] > 0:
+                vals.append(x[0] / y[0])
+        return statistics.median(vals), min(vals), max(vals)
+
+    print()
+    print(f"All six programs ran at the same time, each on its own X server (rotated every round); "
+          f"each measured over the demo's window of {args.retraces} retraces ({args.retraces / 60:.0f} s); "
+          f"medians of {args.rounds} rounds with their spread. CPU is user + system of all the program's threads.")
+    print()
+    hdr = (f"{'run':10s} {'CPU ms':>8s} {'spread':>15s} {'% core':>7s} {'X srv ms':>9s} {'peak kB':>8s} "
+           f"{'run CPU ms':>10s} {'clock Hz':>9s} {'off %':>7s} {'<=2ms %':>8s} {'1st ms':>7s}")
+    print(hdr)
+    print("-" * len(hdr))
+    verdict = frame_verdicts(args.frames_json) if args.frames_json else []
+    for k in KINDS:
+        cpu = med(k, "cpu_s")
+        lo, hi = spread(k, "cpu_s")
+        rates = [parse_report(r["report"]) for r in by[k] if r["report"]]
+        rate = statistics.median(x[0] for x in rates) if rates else float("nan")
+        off = statistics.median(x[1] for x in rates) if rates else float("nan")
+        near = statistics.median(x[2] for x in rates) if rates else float("nan")
+        firsts = [r["first_ms"] for r in by[k] if r["first_ms"] == r["first_ms"]]
+        first = max(firsts) if firsts else float("nan")
+        print(f"{k:10s} {cpu * 1000:8.1f} {lo * 1000:7.1f}-{hi * 1000:<7.1f} {med(k, 'cpu_pct'):7.2f} "
+              f"{med(k, 'x_cpu_s') * 1000:9.0f} {med(k, 'hwm_kb'):8.0f} {med(k, 'run_cpu_s') * 1000:10.0f} "
+              f"{rate:9.3f} {off:+7.3f} {near:8.2f} {first:7.1f}")
+        if k in ("reference", "play", "quiet", "demo"):
+            verdict.append((f"{k}: clock within 0.5 % of 60 Hz, 99 % of ticks within 2 ms (median run)",
+                            abs(off) <= 0.5 and near >= 99.0, f"{off:+.3f} %, {near:.2f} %"))
+            verdict.append((f"{k}: first frame within {FIRST_FRAME_MAX_MS:.0f} ms of the start (worst run)",
+                            first <= FIRST_FRAME_MAX_MS, f"{first:.1f} ms"))
+    print()
+    for k in GAMES:
+        m, lo, hi = ratio(k, "reference")
+        verdict.append((f"CPU {k} / reference <= {CPU_RATIO_MAX} (median of rounds)", m <= CPU_RATIO_MAX,
+                        f"{m:.2f} (rounds {lo:.2f}-{hi:.2f})"))
+    for k, what in (("play", "with the music playing" if sound else "no sound device"),
+                    ("quiet", "music off"), ("demo", "the demo")):
+        m, lo, hi = ratio(k, "limit")
+        verdict.append((f"CPU {k} ({what}) / the limit <= {LIMIT_RATIO_MAX:.0f} (median of rounds)",
+                        m <= LIMIT_RATIO_MAX, f"{m:.2f} (rounds {lo:.2f}-{hi:.2f})"))
+    if sound:
+        adds = []
+        for rd in sorted({r["round"] for r in runs}):
+            p = [r["cpu_pct"] for r in by["play"] if r["round"] == rd]
+            q = [r["cpu_pct"] for r in by["quiet"] if r["round"] == rd]
+            if p and q:
+                adds.append(p[0] - q[0])
+        add = statistics.median(adds)
+        verdict.append((f"the tune's synthesis adds <= {SYNTH_CPU_MAX_PCT:.0f} % of a core (play - quiet)",
+                        add <= SYNTH_CPU_MAX_PCT, f"{add:+.2f} % (rounds {min(adds):+.2f} to {max(adds):+.2f})"))
+    print(f"{'scale':>5s} {'plain kB':>9s} {'game kB':>8s} {'ratio':>6s}   (peak memory, no sound device, side by side)")
+    for k, plain, game in mem:
+        r = game / plain
+        print(f"{k:5d} {plain:9.0f} {game:8.0f} {r:6.2f}")
+        verdict.append((f"peak memory of the game / plain Allegro <= {MEM_PLAIN_RATIO_MAX} at scale {k}",
+                        r <= MEM_PLAIN_RATIO_MAX, f"{r:.2f} ({game:.0f} / {plain:.0f} kB)"))
+    if synth:
+        add = synth["with"] - synth["without"]
+        print(f"the synthesiser's own memory: {synth['with']:.0f} kB with the tune, "
+              f"{synth['without']:.0f} kB without a SoundFont: {add:+.0f} kB")
+        verdict.append((f"the synthesiser's peak memory <= {SYNTH_MEM_MAX_KB // 1024} MB", add <= SYNTH_MEM_MAX_KB,
+                        f"{add / 1024:+.1f} MB"))
+    print()
+    print("columns: CPU and X server CPU in the common window; peak = VmHWM; run CPU = the whole")
+    print("process (getrusage), start-up and the lead-in included; clock = the retrace clock's")
+    print("ticks (retrace_report.py); <=2ms = share of tick intervals within 2 ms of 16.7 ms")
+    print("(median run); 1st = start to the first shown frame, worst run.")
+    print()
+    for what, ok, value in verdict:
+        print(f"  [{'met' if ok else 'NOT met'}] {what}: {value}")
+    print()
+    print("retrace report of the last reference and play runs:")
+    for k in ("reference", "play"):
+        print(f"--- {k}")
+        print(by[k][-1]["report"].rstrip())
 
 
 def parse_report(text):
@@ -221,149 +569,6 @@ def parse_report(text):
     nan = float("nan")
     return (float(m.group(1)) if m else nan, float(m.group(2)) if m else nan,
             float(w.group(1)) if w else nan)
-
-
-def start_xvfb(work):
-    """An Xvfb of its own; the server picks a free display number itself, so
-    sessions started side by side do not share one."""
-    xlog = open(os.path.join(work, "xvfb.log"), "w")
-    rd, wr = os.pipe()
-    # -noreset: a desktop always has other clients (its window manager), so
-    # the server never starts afresh when a program leaves. Without it Xvfb
-    # resets after every run, and the next program's first connection waits
-    # for that (tens of ms), which no player would see.
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(wr), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                          "-noreset"], stdout=xlog, stderr=xlog, pass_fds=(wr,))
-    os.close(wr)
-    number = b""
-    with os.fdopen(rd, "rb") as f:
-        while not number.endswith(b"\n"):
-            chunk = f.read(1)
-            if not chunk:
-                sys.exit("bench: Xvfb did not start (see its log)")
-            number += chunk
-    os.environ["DISPLAY"] = ":" + number.decode().strip()
-    time.sleep(0.3)
-    return x
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--bin", required=True, help="build directory with the programs and the data")
-    ap.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS", 3)))
-    ap.add_argument("--retraces", type=int, default=int(os.environ.get("BENCH_RETRACES", 1200)),
-                    help="length of each measured window (default 1200, 20 s)")
-    ap.add_argument("--cavern", type=int, default=18, help="the busy cavern of the play run")
-    ap.add_argument("--scale", type=int, default=0, help="window magnification (0: as the game picks)")
-    ap.add_argument("--json", help="also write every run's figures here")
-    ap.add_argument("--frames-json", help="grottan-perf-bench's JSON output: its play frames are "
-                    "checked against the target too")
-    args = ap.parse_args()
-    for tool in ("Xvfb",):
-        if not shutil.which(tool):
-            sys.exit(f"bench: {tool} is needed")
-
-    work = tempfile.mkdtemp(prefix="grottan-perf.")
-    xvfb = None
-    try:
-        for f in ["grottan", "grottan-reference", "grottan-sim"] + DATA:
-            src = os.path.join(args.bin, f)
-            if os.path.exists(src):
-                shutil.copy2(src, work)
-        shutil.copytree(os.path.join(args.bin, "gfxdata"), os.path.join(work, "gfxdata"))
-        with open(os.path.join(work, "play.rep"), "w") as f:
-            f.write(play_replay(args.cavern, PLAY_LEAD + args.retraces + TAIL))
-        with open(os.path.join(work, "demo.rep"), "w") as f:
-            f.write(demo_replay(DEMO_LEAD + args.retraces + TAIL))
-        check_replays(work, args.cavern, args.retraces)
-
-        xvfb = start_xvfb(work)
-        runs = []
-        kinds = ["reference", "play", "demo"]
-        for r in range(args.rounds):
-            order = kinds[r % 3:] + kinds[:r % 3]   # each kind goes first once in three rounds
-            for kind in order:
-                res = run_one(kind, work, xvfb.pid, args.retraces, args)
-                res["round"] = r + 1
-                runs.append(res)
-                print(f"round {r + 1} {kind:9s}: CPU {res['cpu_s'] * 1000:7.1f} ms over {res['span_s']:.2f} s "
-                      f"({res['cpu_pct']:.2f} % of a core), X server {res['x_cpu_s'] * 1000:.0f} ms, "
-                      f"peak {res['hwm_kb']} kB, first frame {res['first_ms']:.1f} ms", flush=True)
-        summarise(runs, args)
-        if args.json:
-            with open(args.json, "w") as f:
-                json.dump(runs, f, indent=1)
-    finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def frame_verdicts(path):
-    """The headless frames of play from grottan-perf-bench's JSON output."""
-    with open(path) as f:
-        marks = json.load(f)["benchmarks"]
-    scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}
-    play = [(b["name"], b["real_time"] * scale[b.get("time_unit", "ns")]) for b in marks
-            if b["name"].startswith("BM_PlayFrame/") and b.get("run_type", "iteration") == "iteration"]
-    if not play:
-        return [("one headless frame of play <= 50 us in every cavern", False, "no figures")]
-    name, worst = max(play, key=lambda x: x[1])
-    return [(f"one headless frame of play <= {PLAY_FRAME_MAX_NS / 1000:.0f} us in every cavern "
-             f"({len(play)} caverns)", worst <= PLAY_FRAME_MAX_NS,
-             f"worst {worst / 1000:.1f} us, cavern {name.split('/')[1]}")]
-
-
-def summarise(runs, args):
-    by = {k: [r for r in runs if r["kind"] == k] for k in ("reference", "play", "demo")}
-    med = lambda k, key: statistics.median(r[key] for r in by[k])
-    print()
-    print(f"Each run measured over {args.retraces} retraces ({args.retraces / 60:.0f} s) after start-up; "
-          f"medians of {args.rounds} rounds. CPU is user + system of all the program's threads.")
-    print()
-    hdr = (f"{'run':10s} {'CPU ms':>8s} {'% core':>7s} {'ratio':>6s} {'X srv ms':>9s} {'peak kB':>8s} "
-           f"{'ratio':>6s} {'run CPU ms':>10s} {'clock Hz':>9s} {'off %':>7s} {'<=2ms %':>8s} {'1st ms':>7s}")
-    print(hdr)
-    print("-" * len(hdr))
-    ref_cpu, ref_mem = med("reference", "cpu_s"), med("reference", "hwm_kb")
-    verdict = frame_verdicts(args.frames_json) if args.frames_json else []
-    for k in ("reference", "play", "demo"):
-        cpu, mem = med(k, "cpu_s"), med(k, "hwm_kb")
-        rates = [parse_report(r["report"]) for r in by[k]]
-        rate = statistics.median(x[0] for x in rates)
-        off = statistics.median(x[1] for x in rates)
-        near = statistics.median(x[2] for x in rates)
-        near_worst = min(x[2] for x in rates)
-        first = max(r["first_ms"] for r in by[k])
-        cr, mr = cpu / ref_cpu, mem / ref_mem
-        cpu_min = min(r["cpu_s"] for r in by[k]) / min(r["cpu_s"] for r in by["reference"])
-        print(f"{k:10s} {cpu * 1000:8.1f} {med(k, 'cpu_pct'):7.2f} {cr:6.2f} {med(k, 'x_cpu_s') * 1000:9.0f} "
-              f"{mem:8.0f} {mr:6.2f} {med(k, 'run_cpu_s') * 1000:10.0f} {rate:9.3f} {off:+7.3f} "
-              f"{near:8.2f} {first:7.1f}")
-        if k != "reference":
-            verdict.append((f"CPU {k} / reference <= {CPU_RATIO_MAX} (medians)", cr <= CPU_RATIO_MAX,
-                            f"{cr:.2f} (least of each: {cpu_min:.2f})"))
-            verdict.append((f"peak memory {k} / reference <= {MEM_RATIO_MAX}", mr <= MEM_RATIO_MAX, f"{mr:.2f}"))
-        verdict.append((f"{k}: clock within 0.5 % of 60 Hz, 99 % of ticks within 2 ms (median run)",
-                        abs(off) <= 0.5 and near >= 99.0,
-                        f"{off:+.3f} %, {near:.2f} % (worst run {near_worst:.2f} %)"))
-        verdict.append((f"{k}: first frame within {FIRST_FRAME_MAX_MS:.0f} ms of the start (worst run)",
-                        first <= FIRST_FRAME_MAX_MS, f"{first:.1f} ms"))
-    print()
-    print("columns: CPU and X server CPU in the window; ratio = game / reference; peak = VmHWM;")
-    print("run CPU = the whole process (getrusage), start-up and the lead-in included (the demo's")
-    print("lead-in is the title's minute); clock = the retrace clock's ticks (retrace_report.py);")
-    print("<=2ms = share of tick intervals within 2 ms of 16.7 ms (median run); 1st = start to the")
-    print("first shown frame (the first flush's end, from the tick log), worst run.")
-    print()
-    for what, ok, value in verdict:
-        print(f"  [{'met' if ok else 'NOT met'}] {what}: {value}")
-    print()
-    print("retrace report of the last reference and play runs:")
-    for k in ("reference", "play"):
-        print(f"--- {k}")
-        print(by[k][-1]["report"].rstrip())
 
 
 if __name__ == "__main__":

@@ -8,8 +8,20 @@ frames=${2:-20000}
 sim="$build/grottan-sim"
 keys=$(mktemp)
 trap 'rm -f "$keys" "$keys.err"' EXIT
-# Jump on the spot for ever: the miner stays alive and every frame is played.
-printf 'f1 +SPACE\n' >"$keys"
+# Jump on the spot for ever. The air runs out now and then, so the cheat
+# code goes in first and the lives are filled up again (7, 8 and 0
+# together) every thousand frames: no game over, every frame asked for is
+# played.
+{
+    f=1
+    for d in 4 1 7 3 5 0; do printf 'f%d +%s\nf%d -%s\n' $f $d $((f + 2)) $d; f=$((f + 4)); done
+    printf 'f%d +SPACE\n' $f   # any other key held while typing would start the code again
+    f=1000
+    while [ $f -lt "$frames" ]; do
+        printf 'f%d +7 +8 +0\nf%d -7 -8 -0\n' $f $((f + 3))
+        f=$((f + 1000))
+    done
+} >"$keys"
 now() { date +%s%N; }
 run() {
     best=0
@@ -19,6 +31,10 @@ run() {
         t1=$(now)
         # The frames the run really played (a game over may end it sooner).
         played=$(sed -n 's/.*; \([0-9]*\) frames of play$/\1/p' "$keys.err")
+        if [ "${played:-0}" -ne "$frames" ]; then
+            echo "bench_sim: played ${played:-0} frames of the $frames asked for" >&2
+            exit 1
+        fi
         rate=$((${played:-0} * 1000000000 / (t1 - t0 + 1)))
         [ "$rate" -gt "$best" ] && best=$rate
     done
