@@ -8,14 +8,33 @@
 // functions to call, so it is given ours before allegro_init looks at it.
 #include <allegro.h>
 #include <allegro/platform/aintunix.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 #include <atomic>
 #include <mutex>
 #include <thread>
 #include <time.h>
 #include "platform/allegro/allegro_backend.h"
 
+// Allegro's X state; its first member is the library's own connection.
+extern "C" char _xwin[];
+
 namespace {
 const int MAX_FUNCS = 8;
+
+Display *allegro_display() { return *reinterpret_cast<Display **>(_xwin); }
+
+// Whether Allegro's connection has anything for its input handler: events
+// already read into the queue, or bytes waiting on the socket. The handler
+// begins with a round trip to the server, which is not worth making sixty
+// times a second for nothing.
+bool input_waiting() {
+    Display *d = allegro_display();
+    if (!d) return false;
+    if (XEventsQueued(d, QueuedAlready) > 0) return true;
+    pollfd p = {ConnectionNumber(d), POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+}
 
 // Callbacks registered while the sound is being set up are the sound
 // driver's; every other one (the X input handler) is the main thread's.
@@ -116,7 +135,15 @@ void al_bg_install() {
     _bg_man_pthreads.interrupts_disabled = bg_disabled;
 }
 
-void al_bg_pump_input() { run(false); }
+// What the program drew on Allegro's screen since the last pump goes out
+// with the next flush of the connection; the input handler flushes it too.
+void al_bg_pump_input() {
+    if (input_waiting()) {
+        run(false);
+    } else if (Display *d = allegro_display()) {
+        XFlush(d);
+    }
+}
 
 void al_bg_sound_setup_begin() { registering_sound = true; }
 
