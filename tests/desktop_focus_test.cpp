@@ -133,13 +133,12 @@ TEST(FocusPause, OnlyAGameInPlayIsPausedButKeysAreAlwaysLetGo) {
 TEST(FocusPause, APadIsNotHeardWithoutTheFocus) {
     fx_reset();
     MODE = 0;
-    PadRaw pad{};
-    pad.sticks = 1;
-    hl_set_pad(pad);
+    PadState pad{};
+    hl_set_pads(&pad, 1);
     gr_keyb_update();
-    pad.button = true;
-    pad.right[0] = true;
-    hl_set_pad(pad);
+    pad.button[PADB_SOUTH] = true;
+    pad.axis[PADA_LEFTX] = 32767;
+    hl_set_pads(&pad, 1);
     hl_focus(false);
     gr_keyb_update();
     EXPECT_FALSE(AnyKeyInSnapshot());
