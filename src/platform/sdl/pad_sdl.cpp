@@ -9,6 +9,7 @@
 namespace {
 bool started = false;
 std::FILE *warn_to = nullptr;
+std::string mapping_path;
 SDL_GameController *open_pads[PAD_MAX];
 SDL_JoystickID open_ids[PAD_MAX];
 int open_count = 0;
@@ -37,6 +38,11 @@ int slot_of(SDL_JoystickID id) {
 }
 
 void warn_unmapped(int device) {
+    // A device with a mapping that SDL was told to leave alone says nothing.
+    if (char *m = SDL_GameControllerMappingForDeviceIndex(device)) {
+        SDL_free(m);
+        return;
+    }
     const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(device);
     for (int i = 0; i < unmapped_count; ++i)
         if (std::memcmp(&unmapped[i], &guid, sizeof guid) == 0) return;
@@ -47,8 +53,8 @@ void warn_unmapped(int device) {
     const char *name = SDL_JoystickNameForIndex(device);
     std::fprintf(warn_to,
                  "grottan: the joystick \"%s\" (%s) has no controller mapping and is not used; "
-                 "a mapping line for it in grottan-pads.cfg lets it play\n",
-                 name ? name : "?", text);
+                 "a mapping line for it in %s lets it play\n",
+                 name ? name : "?", text, mapping_path.empty() ? "grottan-pads.cfg" : mapping_path.c_str());
 }
 
 // A device SDL lists now, taken up if it is a controller not yet open.
@@ -104,6 +110,7 @@ void load_mappings(const char *path) {
 bool sdlpad_init(const char *mapping_file, std::FILE *warn) {
     sdlpad_shutdown();
     warn_to = warn;
+    mapping_path = mapping_file ? mapping_file : "";
     // SIGINT and SIGTERM stay the game's own; and a pad is heard whatever
     // window has the focus (the game itself decides what it hears then).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
