@@ -17,13 +17,7 @@
 
 namespace {
 
-// One pass of the mode loop in a game: the game's step, then the key sample.
-void Pass(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-        DoGame();
-        gr_keyb_update();
-    }
-}
+void Pass(int n = 1) { fx_pass(n); }
 
 std::string HeldKeys() {
     std::string out;
@@ -32,19 +26,7 @@ std::string HeldKeys() {
     return out;
 }
 
-// The fixture cavern with its one key out of reach, the miner in the middle
-// of the floor, a game set up and one frame played.
-void StartGame() {
-    fx_reset();
-    fx_plain_cavern(0);
-    KEYx[0][0] = 8; KEYy[0][0] = 8; KEYs[0][0] = 1;
-    POBBYsx[0] = 128;
-    cheat_lives = 3;
-    GAMEm = 0;
-    Pass();
-    ASSERT_EQ(GAMEm, 1);
-    Pass();
-}
+void StartGame() { ASSERT_TRUE(fx_start_game()); }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
