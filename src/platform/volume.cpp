@@ -41,12 +41,6 @@ u32 vol_generation() { return generation; }
 int vol_effects_level() { return 255 * vol_effects / VOL_MAX; }
 int vol_music_level(bool muted) { return muted ? 0 : 255 * vol_music / VOL_MAX; }
 
-std::string vol_file_path(const std::string &settings_path) {
-    const size_t slash = settings_path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings_path.substr(0, slash + 1);
-    return dir + "gr-volume.cfg";
-}
-
 bool vol_load(const std::string &path) {
     std::FILE *fp = std::fopen(path.c_str(), "r");
     if (!fp) return false;
