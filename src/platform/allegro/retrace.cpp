@@ -62,16 +62,17 @@ void al_retrace_start() {
 
 void al_retrace_stop() { running = false; }
 
-void al_retrace_wait() {
-    if (!running) al_retrace_start();
-    wait_next_tick();
-    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = al_now_ns();
-}
-
-// The same wait for the next tick, for a loop with nothing to do; not logged.
+// Waits for the next tick only: ticks missed while the game was slow are
+// not made up in a burst. Not logged: a loop with nothing to do waits here.
 void al_retrace_idle() {
     if (!running) al_retrace_start();
     wait_next_tick();
+}
+
+// The game's retrace: the same wait, and its wake-up time in the tick log.
+void al_retrace_wait() {
+    al_retrace_idle();
+    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = al_now_ns();
 }
 
 void al_ticklog_write() {
