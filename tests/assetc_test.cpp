@@ -167,10 +167,12 @@ TEST(AssetcPalette, BuiltPaletteHasItsFixedRoles) {
     EXPECT_EQ(lum(255), 0);
     EXPECT_EQ(lum(7), 630);   // white
     // Groups 1..14 (but the reversed 7) brighten from their low four bits 0
-    // to 15, so dimming and the name plate's shade stay readable.
+    // to 15, so dimming and the name plate's shade stay readable. Group 6's
+    // level 0 (96) is the solar beam's light, which no ramp graphic draws: its
+    // ramp starts at level 1.
     for (int g = 1; g <= 14; ++g) {
         if (g == 7) continue;
-        for (int i = 1; i < 16; ++i)
+        for (int i = g == 6 ? 2 : 1; i < 16; ++i)
             EXPECT_GE(lum(g * 16 + i), lum(g * 16 + i - 1)) << "group " << g << " step " << i;
     }
     // The end text fades through 127 (black) up to 112 (bright white).
