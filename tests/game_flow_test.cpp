@@ -11,8 +11,10 @@
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/music.h"
 #include "player/player.h"
 #include "support/fixture.h"
+#include "support/tune.h"
 
 namespace {
 
@@ -187,6 +189,35 @@ TEST(GameKeys, EscLeavesAndF12StartsTheEnding) {
     EXPECT_EQ(GAMEm, 5);
     EXPECT_EQ(LASTm, 0);
     EXPECT_EQ(LASTc, 0);
+}
+
+TEST(GameKeys, F12HeldAsTheGameEndsLeavesItEnded) {
+    // A tune whose section 17 is the ending's close.
+    const std::vector<u8> tune = fx_midi({{0, fx_marker(17)}, {96, {0x90, 60, 100}}, {192, {0x80, 60, 0}}});
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        void (*last_pass)();   // puts the game on the pass that ends it
+    };
+    const Case cases[] = {
+        {"Esc in the same frame", {GRK_ESC, GRK_F12}, [] {}},
+        {"the game-over's last pass", {GRK_F12}, [] { GAMEm = 4; OVERm = 2; OVERp = 200; }},
+        {"the ending's last pass", {GRK_F12},
+         [] { GAMEm = 5; LASTm = 3; gr_snd_playmod(17); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        Begin();
+        ASSERT_TRUE(mus_load_bytes(tune.data(), tune.size()));
+        SCORE = 100;
+        c.last_pass();
+        Frame(c.keys);
+        EXPECT_EQ(MODE, 0);
+        EXPECT_EQ(GAMEm, 0) << "the title's Enter would run the old game's ending";
+        EXPECT_EQ(TITLEm, 0);
+        mus_clear();
+    }
 }
 
 TEST(Death, SevenFadesThenALifeThenTheRestart) {
