@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "data/cavern.h"
+#include "data/gfx.h"
 #include "data/levels.h"
 #include "flow/game.h"
 #include "platform/gr.h"
@@ -351,6 +352,75 @@ TEST(LevelDone, LastCavernInCheatModeLeadsBackToTheFirst) {
     EXPECT_EQ(GAMEm, 1);
     EXPECT_EQ(SCORE, 777u + 9);
     EXPECT_EQ(LIVES, 5);
+}
+
+TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
+    struct Case {
+        const char *name;
+        int level;
+        void (*setup)();   // after the tables, before the game starts
+        void (*start)();   // once the cavern is under way
+    };
+    const Case cases[] = {
+        {"guardians over a key and a switch, vertical ones off the 8-pixel columns", 0,
+         [] {
+             // One walks along row 1 over the key at (8, 8) and a switch.
+             HROBOx[0][0] = 8; HROBOy[0][0] = 8; HROBOmin[0][0] = 8; HROBOmax[0][0] = 60;
+             HROBOd[0][0] = 0; HROBOs[0][0] = 0; HROBOgfx[0][0] = 0; HROBOanim[0][0] = 6;
+             HROBOflip[0][0] = 4; HROBOink[0][0] = 2;
+             SWITCHx[0][0] = 48; SWITCHy[0][0] = 16; SWITCHs[0][0] = 1;
+             const u16 xs[2] = {180, 90};
+             for (int k = 0; k < 2; ++k) {
+                 VROBOx[0][k] = xs[k]; VROBOy[0][k] = 16; VROBOmin[0][k] = 16; VROBOmax[0][k] = 80;
+                 VROBOd[0][k] = 0; VROBOs[0][k] = static_cast<u8>(2 + k); VROBOgfx[0][k] = static_cast<u16>(4 * k);
+                 VROBOink[0][k] = static_cast<u8>(3 + k);
+             }
+         },
+         [] {}},
+        {"the ape standing", 11, [] {}, [] { cSWITCHs[1] = 1; }},
+        {"the ape dropped, falling and landed", 7, [] {}, [] { cSWITCHs[1] = 2; }},
+        {"skylabs falling, crashing and coming back", 13, [] {}, [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        if (c.level != 0) {
+            fx_plain_cavern(c.level);
+            KEYx[c.level][0] = 8; KEYy[c.level][0] = 8; KEYs[c.level][0] = 1;   // the exit stays shut
+        }
+        // Every frame of every guardian in a colour of its own.
+        for (size_t i = 0; i < sizeof GFXvrobo; ++i) GFXvrobo[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXkong; ++i) GFXkong[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXsky; ++i) GFXsky[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXhrobo; ++i) GFXhrobo[i] = static_cast<u8>(1 + i / 256);
+        // Keys and switches with pixels whose shade shows.
+        std::memset(GFXkey, 0x14, sizeof GFXkey);
+        std::memset(GFXswitch, 0x25, sizeof GFXswitch);
+        c.setup();
+        Begin();
+        LEVEL = static_cast<u8>(c.level);
+        RestartCavern();
+        c.start();
+        const u8 *fb = hl_framebuffer();
+        std::vector<u8> last(fb, fb + hl_width() * hl_height());
+        for (int f = 1; f <= 120; ++f) {
+            Frame();
+            ASSERT_EQ(GAMEm, 1) << "frame " << f;
+            last.assign(fb, fb + last.size());
+            LevelDoneExtra();
+            int differ = 0, first = -1;
+            for (size_t i = 0; i < last.size(); ++i)
+                if (fb[i] != last[i]) {
+                    if (first < 0) first = static_cast<int>(i);
+                    ++differ;
+                }
+            ASSERT_EQ(differ, 0) << "after frame " << f << ", first at display (" << first % hl_width() << ", "
+                                 << first / hl_width() << ")";
+        }
+        if (c.level == 7) {
+            EXPECT_EQ(KONGm, 3) << "the ape has landed";
+        }
+    }
 }
 
 TEST(LevelDone, StopsWaitingWhenTheWindowIsClosed) {
