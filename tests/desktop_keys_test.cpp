@@ -242,6 +242,21 @@ TEST(WindowKeys, FullScreenKeysAreNoGameKeys) {
     }
 }
 
+namespace {
+// A new game, then each key pressed for a frame and let go for one.
+void PlayTapping(const std::vector<int> &taps) {
+    MODE = 2;
+    GAMEm = 0;
+    DoGame();
+    for (int k : taps) {
+        Hold({k});
+        DoGame();
+        Hold({});
+        DoGame();
+    }
+}
+}  // namespace
+
 TEST(WindowKeys, NeverCountAsAnyKey) {
     struct Keys {
         const char *name;
@@ -262,30 +277,9 @@ TEST(WindowKeys, NeverCountAsAnyKey) {
         void (*pass)();                 // one pass of its mode
         bool (*still_waiting)();
     } places[] = {
-        {"a paused game",
-         [] {
-             MODE = 2;
-             GAMEm = 0;
-             DoGame();
-             Hold({GRK_A});
-             DoGame();
-             Hold({});
-             DoGame();
-         },
-         [] { DoGame(); }, [] { return PAUSE == 1; }},
-        {"the cheat code half typed",
-         [] {
-             MODE = 2;
-             GAMEm = 0;
-             DoGame();
-             for (int k : {GRK_4, GRK_1}) {
-                 Hold({k});
-                 DoGame();
-                 Hold({});
-                 DoGame();
-             }
-         },
-         [] { DoGame(); }, [] { return CHEATp == 2; }},
+        {"a paused game", [] { PlayTapping({GRK_A}); }, [] { DoGame(); }, [] { return PAUSE == 1; }},
+        {"the cheat code half typed", [] { PlayTapping({GRK_4, GRK_1}); }, [] { DoGame(); },
+         [] { return CHEATp == 2; }},
         {"the demo",
          [] {
              MODE = 1;

@@ -150,6 +150,31 @@ TEST(Pause, EscWhilePausedLeavesForTheTitle) {
     EXPECT_EQ(Count("stopmod"), 1);
 }
 
+TEST(Pause, TheWindowShowsItsSignOnlyWhileTheGameStandsPaused) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;   // the pass after the pause key was let go
+        bool sign;
+    };
+    const Case cases[] = {
+        {"still paused", {}, true},
+        {"going on", {GRK_SPACE}, false},
+        {"Esc to the title", {GRK_ESC}, false},
+        {"F12 to the ending", {GRK_F12}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        Begin();
+        Frame();
+        EXPECT_FALSE(hl_pause_sign());
+        Frame({GRK_D});
+        EXPECT_TRUE(hl_pause_sign());
+        Frame(c.keys);
+        EXPECT_EQ(hl_pause_sign(), c.sign);
+    }
+}
+
 TEST(Music, FlipsInEveryFrameTheKeyIsDown) {
     Prepare();
     Begin();

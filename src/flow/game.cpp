@@ -29,6 +29,8 @@ void DoGame() {
         TEXTm = 0;
         TEXTink = 7;
     }
+    // The window says so while the game stands paused.
+    gr_gfx_pausesign(MODE == 2 && GAMEm == 1 && PAUSE == 1);
 }
 
 void StartGameTune() {

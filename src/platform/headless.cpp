@@ -19,6 +19,7 @@ u8 shown_pal[768];
 std::vector<HlSound> sounds;
 u8 live_keys[GRK_COUNT];
 PadRaw pad;   // the scripted gamepad, read at every sample like a real one
+bool pause_sign = false;
 
 void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, arg}); }
 
@@ -50,6 +51,7 @@ void hl_reset() {
     std::memset(live_keys, 0, sizeof live_keys);
     std::memset(gr_keys, 0, sizeof gr_keys);
     std::memset(&pad, 0, sizeof pad);
+    pause_sign = false;
     kb_defaults();
     gr_retraces = 0;
     gr_quit_request = 0;
@@ -83,6 +85,7 @@ const u8 *hl_shown_palette() { return shown_pal; }
 const std::vector<HlSound> &hl_sound_log() { return sounds; }
 void hl_clear_sound_log() { sounds.clear(); }
 bool hl_muted() { return mus_muted(); }
+bool hl_pause_sign() { return pause_sign; }
 
 // ---- the gr_ operations that need a back end --------------------------------
 
@@ -115,6 +118,8 @@ void gr_gfx_palset(const u8 *pal) {
     gr_gfx_waitvr();
     std::memcpy(gr_curpal, pal, sizeof gr_curpal);
 }
+
+void gr_gfx_pausesign(int shown) { pause_sign = shown != 0; }
 
 void gr_keyb_update() { sample_keys(); }
 
