@@ -387,13 +387,19 @@ TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
         void (*start)();   // once the cavern is under way
     };
     const Case cases[] = {
-        {"guardians over a key and a switch, vertical ones off the 8-pixel columns", 0,
+        {"a guardian walking over a key and a switch", 0,
          [] {
-             // One walks along row 1 over the key at (8, 8) and a switch.
              HROBOx[0][0] = 8; HROBOy[0][0] = 8; HROBOmin[0][0] = 8; HROBOmax[0][0] = 60;
              HROBOd[0][0] = 0; HROBOs[0][0] = 0; HROBOgfx[0][0] = 0; HROBOanim[0][0] = 6;
              HROBOflip[0][0] = 4; HROBOink[0][0] = 2;
              SWITCHx[0][0] = 48; SWITCHy[0][0] = 16; SWITCHs[0][0] = 1;
+             // Keys and switches with pixels whose shade shows.
+             std::memset(GFXkey, 0x14, sizeof GFXkey);
+             std::memset(GFXswitch, 0x25, sizeof GFXswitch);
+         },
+         [] {}},
+        {"vertical guardians off the 8-pixel columns", 0,
+         [] {
              const u16 xs[2] = {180, 90};
              for (int k = 0; k < 2; ++k) {
                  VROBOx[0][k] = xs[k]; VROBOy[0][k] = 16; VROBOmin[0][k] = 16; VROBOmax[0][k] = 80;
@@ -411,16 +417,13 @@ TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
         Prepare();
         if (c.level != 0) {
             fx_plain_cavern(c.level);
-            KEYx[c.level][0] = 8; KEYy[c.level][0] = 8; KEYs[c.level][0] = 1;   // the exit stays shut
+            KEYx[c.level][0] = 8; KEYy[c.level][0] = 112; KEYs[c.level][0] = 1;   // the exit stays shut
         }
         // Every frame of every guardian in a colour of its own.
         for (size_t i = 0; i < sizeof GFXvrobo; ++i) GFXvrobo[i] = static_cast<u8>(1 + i / 256);
         for (size_t i = 0; i < sizeof GFXkong; ++i) GFXkong[i] = static_cast<u8>(1 + i / 256);
         for (size_t i = 0; i < sizeof GFXsky; ++i) GFXsky[i] = static_cast<u8>(1 + i / 256);
         for (size_t i = 0; i < sizeof GFXhrobo; ++i) GFXhrobo[i] = static_cast<u8>(1 + i / 256);
-        // Keys and switches with pixels whose shade shows.
-        std::memset(GFXkey, 0x14, sizeof GFXkey);
-        std::memset(GFXswitch, 0x25, sizeof GFXswitch);
         c.setup();
         Begin();
         LEVEL = static_cast<u8>(c.level);
@@ -430,7 +433,10 @@ TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
         std::vector<u8> last(fb, fb + hl_width() * hl_height());
         for (int f = 1; f <= 120; ++f) {
             Frame();
-            ASSERT_EQ(GAMEm, 1) << "frame " << f;
+            if (GAMEm != 1) {
+                ADD_FAILURE() << "the game stopped at frame " << f;
+                break;
+            }
             last.assign(fb, fb + last.size());
             LevelDoneExtra();
             int differ = 0, first = -1;
@@ -439,8 +445,11 @@ TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
                     if (first < 0) first = static_cast<int>(i);
                     ++differ;
                 }
-            ASSERT_EQ(differ, 0) << "after frame " << f << ", first at display (" << first % hl_width() << ", "
-                                 << first / hl_width() << ")";
+            if (differ) {
+                ADD_FAILURE() << differ << " pixels differ after frame " << f << ", the first at display ("
+                              << first % hl_width() << ", " << first / hl_width() << ")";
+                break;
+            }
         }
         if (c.level == 7) {
             EXPECT_EQ(KONGm, 3) << "the ape has landed";
