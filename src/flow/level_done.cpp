@@ -9,12 +9,7 @@
 
 void LevelDoneExtra() {
     RemovePobby();
-    RemoveSPG();
-    RemoveSky();
-    RemoveKong();
-    RemoveVRobo();
-    RemoveHRobo();
-    RemoveGorble();
+    RemoveGuardians();
     RemoveSun();
 
     // Everything as the last frame showed it, in the frame's order: what

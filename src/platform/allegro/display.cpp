@@ -15,7 +15,6 @@
 #include "platform/keybind.h"
 #include "platform/pause_sign.h"
 #include "platform/volume.h"
-#include "shell/shell.h"
 
 namespace {
 // The picture at `factor` times the game's size, rows written directly, and
@@ -340,7 +339,7 @@ void al_overlay_update() {
     } else if (overlay_up && now >= overlay_until) {
         overlay_up = false;
         present(0, overlay_rows_bottom());
-        if (volume_unsaved) volume_unsaved = !vol_save(vol_file_path(SettingsPath()));
+        if (volume_unsaved) volume_unsaved = !vol_save(gr_file_path(VOL_FILE));
     }
     xv_sync();
 }
@@ -406,13 +405,10 @@ void gr_gfx_init() {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
-    // Keys and volumes the player has set, beside the settings file.
-    const std::string settings = SettingsPath();
-    const size_t slash = settings.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings.substr(0, slash + 1);
+    // Keys and volumes the player has set.
     kb_defaults();
-    kb_load_file((dir + "grottan-keys.cfg").c_str(), stderr);
-    vol_load(vol_file_path(settings));
+    kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
+    vol_load(gr_file_path(VOL_FILE));
     overlay_seen = vol_generation();
     al_joystick_init();
     al_retrace_start();
@@ -421,7 +417,7 @@ void gr_gfx_init() {
 }
 
 void gr_gfx_shutdown() {
-    if (volume_unsaved) vol_save(vol_file_path(SettingsPath()));
+    if (volume_unsaved) vol_save(gr_file_path(VOL_FILE));
     volume_unsaved = false;
     overlay_up = false;
     sign_up = false;
