@@ -28,6 +28,10 @@ render/text.cpp|"frontend/frontend.h"|bad
 player/movement.cpp|"guardians/guardians.h"|bad
 frontend/title.cpp|"shell/shell.h"|bad
 flow/game.cpp|<allegro.h>|bad
+platform/keybind.cpp|<SDL.h>|bad
+platform/allegro/keyboard.cpp|<SDL2/SDL_gamecontroller.h>|bad
+platform/sdl/pad_sdl.cpp|<SDL.h>|ok
+platform/allegro/keyboard.cpp|"platform/sdl/pad_sdl.h"|ok
 platform/volume.h|"data/types.h"|ok
 platform/allegro/sound.cpp|<allegro.h>|ok
 render/panel.cpp|"flow/game.h"|ok

@@ -410,7 +410,7 @@ void gr_gfx_init() {
     kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
     vol_load(gr_file_path(VOL_FILE));
     overlay_seen = vol_generation();
-    al_joystick_init();
+    al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
@@ -429,6 +429,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();   // closes the window
