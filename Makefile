@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test asan soak fuzz bench clean install uninstall
+.PHONY: all deps build run test asan soak fuzz bench clean install uninstall deb
 
 PREFIX ?= /usr/local
 
@@ -37,10 +37,29 @@ clean:
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing recorded as installed"; exit 1; }
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r rm -f
-	-rmdir $(DESTDIR)$(PREFIX)/lib/grottan/gfxdata $(DESTDIR)$(PREFIX)/lib/grottan 2>/dev/null
+# Removes what `make install` puts under this PREFIX and DESTDIR: the list
+# is made by installing into a scratch directory, so it holds whether or
+# not the last install went there. Directories of the game's own (those
+# named grottan and what is below them) go too; shared ones such as
+# share/applications stay.
+uninstall: build
+	@scratch=$$(mktemp -d) && \
+	  DESTDIR=$$scratch cmake --install $(BUILD) --prefix $(PREFIX) >/dev/null && \
+	  (cd $$scratch && find . ! -type d | sed 's|^\.||') | while read -r f; do rm -f "$(DESTDIR)$$f"; done; \
+	  (cd $$scratch && find . -depth -type d -path '*/grottan*' | sed 's|^\.||') | \
+	    while read -r d; do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done; \
+	  rm -rf "$$scratch"
+
+# The Debian package (debian/), checked by lintian; the package and its
+# build records end up in $(BUILD)/deb. DEB_BUILD_OPTIONS=nocheck leaves
+# the tests out.
+deb: deps
+	dpkg-buildpackage -us -uc -b
+	mkdir -p $(BUILD)/deb
+	v=$$(dpkg-parsechangelog -S Version) && a=$$(dpkg-architecture -qDEB_HOST_ARCH) && \
+	  mv ../grottan_$${v}_$$a.deb ../grottan_$${v}_$$a.buildinfo ../grottan_$${v}_$$a.changes $(BUILD)/deb/ && \
+	  (mv ../grottan-dbgsym_$${v}_$$a.deb $(BUILD)/deb/ 2>/dev/null || true) && \
+	  lintian --fail-on error,warning $(BUILD)/deb/grottan_$${v}_$$a.deb
 
 # Long runs under the sanitizers: a million retraces of the demo and a
 # million frames of random play through every cavern.

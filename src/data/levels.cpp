@@ -6,6 +6,9 @@
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
+std::string dataname_path;
+
+const char *LevelSetFile() { return dataname_path.empty() ? dataname : dataname_path.c_str(); }
 
 u8 map[NUM_CAVERNS][512];
 u8 title[NUM_CAVERNS][33];
@@ -100,7 +103,7 @@ void cleargame() {
 }
 
 void loadgame() {
-    FILE *fp = std::fopen(dataname, "rb");
+    FILE *fp = std::fopen(LevelSetFile(), "rb");
     if (!fp) {
         std::fprintf(stderr, "Could not load %s\n", dataname);
         std::exit(-1);

@@ -68,6 +68,8 @@ void cmdline(int argc, char **argv) {
             if (i + 1 >= argc) bad_option(a);   // no name follows
             std::strncpy(dataname, argv[++i], 79);
             dataname[79] = 0;
+            dataname_path = UserFile(dataname, false);
+            if (dataname_path == dataname) dataname_path.clear();
         } else if (!std::strcmp(a, "-fs")) {
             // accepted; the sound drivers are always chosen automatically
         } else if (!std::strcmp(a, "-rh")) {
@@ -86,12 +88,12 @@ void cmdline(int argc, char **argv) {
             gr_scale = n[0] - '0';
         } else if (!std::strcmp(a, "--record")) {
             if (i + 1 >= argc) { bad_option(a); return; }
-            replay_record_to(argv[++i]);
+            replay_record_to(UserFile(argv[++i], true).c_str());
         } else if (!std::strcmp(a, "--play")) {
             if (i + 1 >= argc) { bad_option(a); return; }
             // An unreadable or malformed replay stops the program here,
             // before anything is loaded; the reason is on stderr.
-            if (!replay_play_from(argv[++i])) {
+            if (!replay_play_from(UserFile(argv[++i], false).c_str())) {
                 std::fflush(stdout);
                 cmdline_exit(-1);
             }

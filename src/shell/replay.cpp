@@ -125,7 +125,7 @@ bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) 
 }
 
 u32 replay_level_checksum() {
-    FILE *fp = std::fopen(dataname, "rb");
+    FILE *fp = std::fopen(LevelSetFile(), "rb");
     if (!fp) return 0;
     u32 h = 2166136261u;
     int c;

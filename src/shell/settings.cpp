@@ -9,23 +9,6 @@
 #include "flow/game.h"
 #include "shell/shell.h"
 
-static const char settings_file[] = "gr-conf.cfg";
-
-// The file stays beside the executable (the working directory) when that
-// directory is writable, as it always has; an installed game keeps it where
-// the desktop keeps settings, $XDG_CONFIG_HOME/grottan (~/.config/grottan).
-static std::string config_dir() {
-    if (access(".", W_OK) == 0) return "";
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') base = xdg;
-    else if (const char *home = std::getenv("HOME")) base = std::string(home) + "/.config";
-    else return "";
-    return base + "/grottan/";
-}
-
-std::string SettingsPath() { return config_dir() + settings_file; }
-
 static void make_dirs(const std::string &dir) {
     for (size_t i = 1; i < dir.size(); ++i)
         if (dir[i] == '/') {
@@ -37,6 +20,9 @@ static void make_dirs(const std::string &dir) {
 void LoadInfo() {
     std::string path = SettingsPath();
     FILE *fp = std::fopen(path.c_str(), "rb");
+    // Until the first save there, an older file beside the program is read.
+    const std::string older = fp ? "" : SettingsFallbackPath();
+    if (!older.empty()) fp = std::fopen(older.c_str(), "rb");
     if (!fp) {
         HISCORE = 0; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
         return;
@@ -60,7 +46,7 @@ void SaveInfo() {
         static_cast<u8>(HISCORE >> 16), static_cast<u8>(HISCORE >> 24),
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
-    make_dirs(config_dir());
+    make_dirs(SettingsDir());
     std::string tmp = path + ".tmp";
     FILE *fp = std::fopen(tmp.c_str(), "wb");
     if (!fp) return;   // silent, and the old file stays

@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 #include "data/types.h"
+#include "shell/places.h"
 
 extern u8 ResetHigh;
 extern char VERSION[10];
@@ -16,8 +17,5 @@ extern void (*cmdline_exit)(int status);
 void version();
 void usage();
 
-// Where the settings file is read and written (relative to the working
-// directory when that is writable).
-std::string SettingsPath();
 void LoadInfo();
 void SaveInfo();

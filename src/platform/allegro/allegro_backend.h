@@ -5,6 +5,11 @@
 // True when an X display can be opened (display_probe.cpp).
 bool al_display_available();
 
+// The window's WM_CLASS, title and icon: class and icon before allegro_init
+// creates the window, the title before a mode maps it (identity.cpp).
+void al_identity_before_init();
+void al_identity_after_init();
+
 // The steady 60 Hz retrace clock (retrace.cpp).
 void al_retrace_start();
 void al_retrace_stop();

@@ -321,12 +321,14 @@ void gr_gfx_init() {
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
     int tries = 0;
+    al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
     if (tries == 5) {
         static char why[160];
         std::snprintf(why, sizeof why, "the graphics library would not start: %s", allegro_error);
         fail(why);
     }
+    al_identity_after_init();
     install_keyboard();
     install_timer();
     set_color_depth(8);
