@@ -50,16 +50,19 @@ uninstall: build
 	    while read -r d; do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done; \
 	  rm -rf "$$scratch"
 
-# The Debian package (debian/), checked by lintian; the package and its
-# build records end up in $(BUILD)/deb. DEB_BUILD_OPTIONS=nocheck leaves
-# the tests out.
+# The Debian package (debian/), checked by lintian and then run from its
+# unpacked tree (tests/package/check_package.sh); the package and its build
+# records end up in $(BUILD)/deb. DEB_BUILD_OPTIONS=nocheck leaves the
+# tests out.
+DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
 deb: deps
-	dpkg-buildpackage -us -uc -b
+	DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b -tc
 	mkdir -p $(BUILD)/deb
 	v=$$(dpkg-parsechangelog -S Version) && a=$$(dpkg-architecture -qDEB_HOST_ARCH) && \
 	  mv ../grottan_$${v}_$$a.deb ../grottan_$${v}_$$a.buildinfo ../grottan_$${v}_$$a.changes $(BUILD)/deb/ && \
 	  (mv ../grottan-dbgsym_$${v}_$$a.deb $(BUILD)/deb/ 2>/dev/null || true) && \
-	  lintian --fail-on error,warning $(BUILD)/deb/grottan_$${v}_$$a.deb
+	  lintian --fail-on error,warning $(BUILD)/deb/grottan_$${v}_$$a.deb && \
+	  tests/package/check_package.sh $(BUILD)/deb/grottan_$${v}_$$a.deb
 
 # Long runs under the sanitizers: a million retraces of the demo and a
 # million frames of random play through every cavern.
