@@ -37,18 +37,10 @@ clean:
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Removes what `make install` puts under this PREFIX and DESTDIR: the list
-# is made by installing into a scratch directory, so it holds whether or
-# not the last install went there. Directories of the game's own (those
-# named grottan and what is below them) go too; shared ones such as
-# share/applications stay.
+# Removes what `make install` puts under this PREFIX and DESTDIR, and the
+# game's own directories.
 uninstall: build
-	@scratch=$$(mktemp -d) && \
-	  DESTDIR=$$scratch cmake --install $(BUILD) --prefix $(PREFIX) >/dev/null && \
-	  (cd $$scratch && find . ! -type d | sed 's|^\.||') | while read -r f; do rm -f "$(DESTDIR)$$f"; done; \
-	  (cd $$scratch && find . -depth -type d -path '*/grottan*' | sed 's|^\.||') | \
-	    while read -r d; do rmdir "$(DESTDIR)$$d" 2>/dev/null || true; done; \
-	  rm -rf "$$scratch"
+	@scripts/uninstall.sh $(BUILD) $(PREFIX) $(DESTDIR)
 
 # The Debian package (debian/), checked by lintian and then run from its
 # unpacked tree (tests/package/check_package.sh); the package and its build

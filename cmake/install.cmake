@@ -11,10 +11,24 @@ foreach(f set0.lev pick.wav jump.wav die.wav game.mid)
 endforeach()
 
 # The launcher runs the program by its full path, so it finds its data;
-# the path is taken from where the launcher lies, so any PREFIX works.
-file(RELATIVE_PATH GROTTAN_LAUNCHER_TO_PROGRAM /prefix/${GROTTAN_LAUNCHER_DIR} /prefix/${GROTTAN_PROGRAM_DIR})
+# the path is taken from where the launcher lies, so any PREFIX works (games
+# and bin are both one level below the prefix).
+file(RELATIVE_PATH GROTTAN_LAUNCHER_TO_PROGRAM /prefix/games /prefix/${GROTTAN_PROGRAM_DIR})
 configure_file(${CMAKE_SOURCE_DIR}/dist/grottan.sh.in ${CMAKE_BINARY_DIR}/dist/grottan @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/grottan DESTINATION ${GROTTAN_LAUNCHER_DIR})
+if(GROTTAN_LAUNCHER_DIR)
+  file(RELATIVE_PATH GROTTAN_LAUNCHER_TO_PROGRAM /prefix/${GROTTAN_LAUNCHER_DIR} /prefix/${GROTTAN_PROGRAM_DIR})
+  configure_file(${CMAKE_SOURCE_DIR}/dist/grottan.sh.in ${CMAKE_BINARY_DIR}/dist/grottan @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/grottan DESTINATION ${GROTTAN_LAUNCHER_DIR})
+else()
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" OR CMAKE_INSTALL_PREFIX STREQUAL \"/usr/local\")
+      set(grottan_launcher_dir games)
+    else()
+      set(grottan_launcher_dir ${CMAKE_INSTALL_BINDIR})
+    endif()
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${grottan_launcher_dir}\" TYPE PROGRAM
+         FILES \"${CMAKE_BINARY_DIR}/dist/grottan\")")
+endif()
 install(FILES ${CMAKE_SOURCE_DIR}/dist/grottan.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/org.grottan.Grottan.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/grottan.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

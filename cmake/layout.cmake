@@ -5,13 +5,9 @@ include(GNUInstallDirs)
 set(GROTTAN_PROGRAM_DIR "lib/games/grottan" CACHE STRING "the program, below the prefix")
 set(GROTTAN_DATA_DIR "${CMAKE_INSTALL_DATADIR}/games/grottan" CACHE STRING "its data, below the prefix")
 # The launcher goes where games go on PATH (/usr/games, /usr/local/games);
-# under any other prefix (~/.local, /opt/grottan) into its bin.
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
-  set(GROTTAN_LAUNCHER_DEFAULT games)
-else()
-  set(GROTTAN_LAUNCHER_DEFAULT ${CMAKE_INSTALL_BINDIR})
-endif()
-set(GROTTAN_LAUNCHER_DIR "${GROTTAN_LAUNCHER_DEFAULT}" CACHE STRING "the launcher, below the prefix")
+# under any other prefix (~/.local, /opt/grottan) into its bin. Empty: chosen
+# when installing, by the prefix installed to.
+set(GROTTAN_LAUNCHER_DIR "" CACHE STRING "the launcher, below the prefix (empty: games or bin)")
 file(RELATIVE_PATH GROTTAN_DATA_FROM_PROGRAM /prefix/${GROTTAN_PROGRAM_DIR} /prefix/${GROTTAN_DATA_DIR})
 set(GROTTAN_ICON_SIZES 16 32 48 64 128 256)   # the miner, 1 to 16 times
 set(GROTTAN_WINDOW_ICON ${CMAKE_BINARY_DIR}/icons/window_icon.c)   # the window icon, for the program
