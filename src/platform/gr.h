@@ -55,6 +55,6 @@ int gr_snd_sounding(u8 *notes, int max);
 // of the script asks the program to quit; the mode loop treats it like F10.
 int gr_sys_quit_requested();
 
-// Window magnification asked for with "--scale N" (1..4); 0 picks the
+// Window magnification asked for with "--scale N" (1..64); 0 picks the
 // largest whole factor that fits the desktop.
 extern int gr_scale;

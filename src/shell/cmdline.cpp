@@ -22,7 +22,7 @@ static const char help_text[] =
     "\t-fs\t\t\tForce Sound Configuration.\n"
     "\t-rh\t\t\tReset HiScore.\n\n"
     // Options added for desktops, one line each after the original text.
-    "\t--scale <n>\t\tMagnify the window n times (1 to 4).\n"
+    "\t--scale <n>\t\tMagnify the window n times.\n"
     "\t--record <file>\t\tWrite the keys of every retrace to <file>.\n"
     "\t--play <file>\t\tPlay the keys recorded in <file> back.\n";
 
@@ -84,8 +84,12 @@ void cmdline(int argc, char **argv) {
         } else if (!std::strcmp(a, "--scale")) {
             if (i + 1 >= argc) bad_option(a);
             const char *n = argv[++i];
-            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option(n);
-            gr_scale = n[0] - '0';
+            // Any whole factor; one larger than the monitor takes is reduced
+            // when the window opens.
+            char *end = nullptr;
+            const long k = std::strtol(n, &end, 10);
+            if (n[0] < '1' || n[0] > '9' || *end || k > 64) bad_option(n);
+            gr_scale = static_cast<int>(k);
         } else if (!std::strcmp(a, "--record")) {
             if (i + 1 >= argc) { bad_option(a); return; }
             replay_record_to(UserFile(argv[++i], true).c_str());

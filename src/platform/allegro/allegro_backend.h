@@ -24,7 +24,16 @@ void al_ticklog_flush(long long ns);   // how long one flush took
 void al_keys_sample();
 void al_joystick_init();
 
-// Between the window and the full screen at the desktop's size; the last
+// What the desktop says (xdesk.cpp), for the window found by `title`: the
+// monitor it is on (RandR; the screen without it), the work area its
+// panels leave (false when it names none), and full screen asked of the
+// window manager (or, without one, the window moved onto the monitor).
+bool al_desk_monitor(const char *title, int *x, int *y, int *w, int *h);
+bool al_desk_work_area(int *w, int *h);
+bool al_desk_fullscreen(const char *title, bool on, int x, int y);
+void al_desk_close();
+
+// Between the window and the full screen on the window's monitor; the last
 // frame is drawn again (display.cpp).
 void al_display_toggle();
 bool al_display_full_screen();
