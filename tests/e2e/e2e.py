@@ -61,13 +61,13 @@ def rms(data):
 class Run:
     """What every scenario gets: the build, a session, the headless runner."""
 
-    def __init__(self, build, name, sound=False):
+    def __init__(self, build, name, sound=False, wayland=False):
         self.build = build
         self.name = name
         self.artifacts = os.path.join(build, "e2e-artifacts", name)
         shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
-        self.s = Session(build, self.artifacts, sound=sound)
+        self.s = Session(build, self.artifacts, sound=sound, wayland=wayland)
 
     def note(self, text):
         print("  " + text, flush=True)
@@ -340,6 +340,88 @@ def scenario_window(run):
     run.quit_checks(g, "F10", holding="F10")
 
 
+def scenario_focused(run):
+    """On a server where the game's window has the focus, xdotool's keys go
+    in through XTEST: F11 and F10 must be let go the same way, or the next
+    start finds F10 held and quits at once."""
+    s, g = run.s, run.start()
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    check(s._focused() == g.window, "the window did not take the focus")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    s.tap(g, "F11", hold=0.25)
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", run.title_frame(), PIANO_KEYS, timeout=3.0)
+    run.quit_checks(g, "F10", holding="F10")
+    g = run.start()
+    time.sleep(1.0)
+    check(g.proc.poll() is None, "the second start ended at once (status %s): a key stayed held"
+          % g.proc.returncode)
+    run.expect(g, "loading on the second start", run.loading_frames())
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    run.quit_checks(g, "F10", holding="F10")
+
+
+def scenario_wayland_full_screen(run):
+    """Full screen on a Wayland desktop (Weston's Xwayland), driven through
+    the keyboard of the server Weston draws into: F11 fills Weston's output
+    above its panel and the game still takes keys; F11 goes back to the
+    window; F10 quits."""
+    s, g = run.s, run.start(window_within=10.0)
+    cls = subprocess.run(["xprop", "-id", str(g.window), "WM_CLASS"], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode().strip()
+    check(cls == 'WM_CLASS(STRING) = "grottan", "Grottan"', "the window's class is %r" % cls)
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space", timeout=8.0)
+    k0 = g.factor
+
+    def state():
+        return subprocess.run(["xprop", "-id", str(g.window), "_NET_WM_STATE"], env=s._env(),
+                              stdout=subprocess.PIPE).stdout.decode()
+
+    def full_screen_shows(frames, mask=None):
+        # What the player sees: Weston's output, all black but the picture
+        # (no panel over it), magnified by the largest whole factor, centred.
+        shot = s.screen_shot()
+        k = min(shot.width // SCREEN_W, shot.height // SCREEN_H)
+        x, y = (shot.width - SCREEN_W * k) // 2, (shot.height - SCREEN_H * k) // 2
+        for label, pic in frames:
+            if screen_matches(shot, pic, k, x, y, mask)[0]:
+                return label, k, x, y
+        return None
+
+    s.tap(g, "F11", hold=0.25)
+    try:
+        label, k, x, y = wait_for("the title full screen on Weston's output, above its panel",
+                                  lambda: full_screen_shows(title, PIANO_KEYS), 5, 0.1)
+    except CheckFailed:
+        s.save("full-screen.png", s.screen_shot())
+        raise CheckFailed("F11: Weston's output does not show the title alone, magnified and centred"
+                          " (full-screen.png); window state %r" % state().strip())
+    check("_NET_WM_STATE_FULLSCREEN" in state(), "F11: the window is not full screen to the"
+          " window manager: %r" % state().strip())
+    run.note("F11: the title %dx at (%d, %d) fills Weston's output, no panel over it" % (k, x, y))
+
+    # Play: the keyboard still reaches the game.
+    frames = run.play_frames(last=120)
+    s.key_down(g, "Return")
+    try:
+        label = wait_for("a game to start full screen", lambda: full_screen_shows(frames), 5, 0.05)[0]
+    except CheckFailed:
+        s.save("full-screen-play.png", s.screen_shot())
+        raise CheckFailed("Enter in full screen did not start a game (full-screen-play.png)")
+    finally:
+        s.key_up(g, "Return")
+    run.note("Enter in full screen: Weston's output shows %s" % label)
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window back from full screen", lambda: "_NET_WM_STATE_FULLSCREEN" not in state(), 5, 0.05)
+    run.expect(g, "the game back in its window", frames[1:2], outside_name_plate, timeout=5.0)
+    check(g.factor == k0, "back in the window at %dx, not %dx as before" % (g.factor, k0))
+    run.note("F11 again: the game in its %dx window" % g.factor)
+    got = run.quit_checks(g, "F10", holding="F10")
+    check(got is not None and len(got) == 8, "F10: no settings file written")
+
+
 def cavern_digits(n):
     # 6 comes last, so that it goes down after the digits and up before
     # them: a frame with 6 held and a digit already up would go to another
@@ -569,6 +651,8 @@ SCENARIOS = {
     "demo": (scenario_demo, False),
     "ending": (scenario_ending, False),
     "window": (scenario_window, False),
+    "focused": (scenario_focused, False),
+    "wayland_full_screen": (scenario_wayland_full_screen, False, True),
     "bad_starts": (scenario_bad_starts, False),
 }
 
@@ -596,11 +680,11 @@ def main():
         if name not in SCENARIOS:
             print("unknown scenario %s" % name)
             return 2
-        fn, sound = SCENARIOS[name]
+        fn, sound, *wayland = SCENARIOS[name]
         t = time.monotonic()
         print("%s:" % name, flush=True)
         try:
-            run = Run(build, name, sound)
+            run = Run(build, name, sound, bool(wayland and wayland[0]))
             try:
                 fn(run)
             finally:
