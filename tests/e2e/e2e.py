@@ -12,6 +12,7 @@ import argparse
 import array
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -61,13 +62,13 @@ def rms(data):
 class Run:
     """What every scenario gets: the build, a session, the headless runner."""
 
-    def __init__(self, build, name, sound=False, wayland=False):
+    def __init__(self, build, name, sound=False, wayland=False, screen="1024x768x24"):
         self.build = build
         self.name = name
         self.artifacts = os.path.join(build, "e2e-artifacts", name)
         shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
-        self.s = Session(build, self.artifacts, sound=sound, wayland=wayland)
+        self.s = Session(build, self.artifacts, sound=sound, wayland=wayland, screen=screen)
 
     def note(self, text):
         print("  " + text, flush=True)
@@ -422,6 +423,42 @@ def scenario_wayland_full_screen(run):
     check(got is not None and len(got) == 8, "F10: no settings file written")
 
 
+def scenario_two_monitors(run):
+    """Two monitors of different sizes side by side (RandR): F11 fills the
+    one the window is on, with the picture at that monitor's largest whole
+    factor and centred, not the box around both."""
+    s = run.s
+    for name, geometry in (("left", "1024/270x768/200+0+0"), ("right", "800/210x600/160+1024+0")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, "none"], env=s._env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    g = run.start()
+    s._xdotool("windowmove", "--sync", str(g.window), "1150", "80")
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space")
+
+    def geometry():
+        out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                             stdout=subprocess.PIPE).stdout.decode()
+        grab = lambda label: int(re.search(label + r":\s+(-?\d+)", out).group(1))
+        return (grab("Absolute upper-left X"), grab("Absolute upper-left Y"), grab("Width"), grab("Height"))
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window to cover the right monitor", lambda: geometry() == (1024, 0, 800, 600), 5, 0.05)
+
+    def right_monitor_shows_title():
+        shot = s.screen_shot().crop(1024, 0, 800, 600)
+        return screen_matches(shot, title[0][1], 2, 80, 60, PIANO_KEYS)[0]
+    try:
+        wait_for("the title 2x, centred on the right monitor", right_monitor_shows_title, 3, 0.05)
+    except CheckFailed:
+        s.save("right-monitor.png", s.screen_shot())
+        raise
+    run.note("F11 on the 800 x 600 monitor: the window covers it, the title 2x at (80, 60)")
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", title, PIANO_KEYS, timeout=3.0)
+    run.quit_checks(g, "F10", holding="F10")
+
+
 def cavern_digits(n):
     # 6 comes last, so that it goes down after the digits and up before
     # them: a frame with 6 held and a digit already up would go to another
@@ -653,6 +690,7 @@ SCENARIOS = {
     "window": (scenario_window, False),
     "focused": (scenario_focused, False),
     "wayland_full_screen": (scenario_wayland_full_screen, False, True),
+    "two_monitors": (scenario_two_monitors, False, False, "1824x768x24"),
     "bad_starts": (scenario_bad_starts, False),
 }
 
@@ -680,11 +718,11 @@ def main():
         if name not in SCENARIOS:
             print("unknown scenario %s" % name)
             return 2
-        fn, sound, *wayland = SCENARIOS[name]
+        fn, sound, *more = SCENARIOS[name]
         t = time.monotonic()
         print("%s:" % name, flush=True)
         try:
-            run = Run(build, name, sound, bool(wayland and wayland[0]))
+            run = Run(build, name, sound, *more)
             try:
                 fn(run)
             finally:

@@ -82,8 +82,9 @@ class Game:
 
 
 class Session:
-    def __init__(self, build_dir, artifacts, sound=False, wayland=False):
+    def __init__(self, build_dir, artifacts, sound=False, wayland=False, screen="1024x768x24"):
         self.build = build_dir
+        self.screen = screen
         self.artifacts = artifacts
         os.makedirs(artifacts, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="grottan-e2e-")
@@ -117,7 +118,7 @@ class Session:
         rfd, wfd = os.pipe()
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
         # -displayfd: the server picks a free display and writes its number.
-        p = self._spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24",
+        p = self._spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0", self.screen,
                                  "-nolisten", "tcp", "-noreset"],
                         pass_fds=(wfd,), stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         os.close(wfd)

@@ -103,16 +103,19 @@ bool al_desk_monitor(const char *title, int *x, int *y, int *w, int *h) {
     if (!XRRQueryVersion(dpy, &major, &minor) || major * 100 + minor < 105) return true;
     XRRMonitorInfo *m = XRRGetMonitors(dpy, root, True, &n);
     if (!m) return true;
-    // The monitor that holds the middle; else the one nearest to it.
+    // The monitor that holds the middle (the smallest, where monitors
+    // overlap); else the one nearest to it.
     int best = -1;
-    long best_distance = 0;
+    long best_distance = 0, best_area = 0;
     for (int i = 0; i < n; ++i) {
+        if (m[i].width <= 0 || m[i].height <= 0) continue;
         const long dx = cx < m[i].x ? m[i].x - cx : cx >= m[i].x + m[i].width ? cx - (m[i].x + m[i].width - 1) : 0;
         const long dy = cy < m[i].y ? m[i].y - cy : cy >= m[i].y + m[i].height ? cy - (m[i].y + m[i].height - 1) : 0;
-        const long d = dx * dx + dy * dy;
-        if (m[i].width > 0 && m[i].height > 0 && (best < 0 || d < best_distance)) {
+        const long d = dx * dx + dy * dy, area = static_cast<long>(m[i].width) * m[i].height;
+        if (best < 0 || d < best_distance || (d == best_distance && area < best_area)) {
             best = i;
             best_distance = d;
+            best_area = area;
         }
     }
     if (best >= 0) {
