@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The built package as a player gets it: unpacked, its desktop entry,
 # metainfo and icons checked, and the game run from it under Xvfb, where
-# its window must call itself Grottan and its settings go to
+# its window must call itself Grottan, show the miner as its icon, and its
+# settings go to
 # ~/.config/grottan, nothing being written inside the package's tree.
 #   tests/package/check_package.sh grottan_VERSION_ARCH.deb
 set -eu
@@ -43,6 +44,7 @@ class=$(DISPLAY=$display xprop -id "$window" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "grottan", "Grottan"' ] || fail "window class: $class"
 title=$(DISPLAY=$display xprop -id "$window" WM_NAME)
 [ "$title" = 'WM_NAME(STRING) = "Grottan"' ] || fail "window title: $title"
+DISPLAY=$display xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "no 48 px window icon"
 sleep 1
 DISPLAY=$display xdotool keydown F10 sleep 0.2 keyup F10
 for _ in $(seq 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done

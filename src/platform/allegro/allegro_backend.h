@@ -9,6 +9,7 @@ bool al_display_available();
 // creates the window, the title before a mode maps it (identity.cpp).
 void al_identity_before_init();
 void al_identity_after_init();
+void al_identity_icon(const char *search_title);   // once the window is up
 
 // The steady 60 Hz retrace clock (retrace.cpp).
 void al_retrace_start();
@@ -31,6 +32,7 @@ void al_joystick_init();
 bool al_desk_monitor(const char *title, int *x, int *y, int *w, int *h);
 bool al_desk_work_area(int *w, int *h);
 bool al_desk_fullscreen(const char *title, bool on, int x, int y);
+bool al_desk_set_icon(const char *title, const char *const *xpm);
 void al_desk_close();
 
 // Between the window and the full screen on the window's monitor; the last

@@ -397,6 +397,10 @@ void gr_gfx_init() {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
+    with_search_title([](const char *t) {
+        al_identity_icon(t);
+        return 0;
+    });
     // Keys and volumes the player has set, beside the settings file.
     const std::string settings = SettingsPath();
     const size_t slash = settings.rfind('/');

@@ -21,6 +21,8 @@ void al_identity_before_init() {
     xwin_set_window_name("grottan", "Grottan");
 }
 
+void al_identity_icon(const char *search_title) { al_desk_set_icon(search_title, grottan_window_icon); }
+
 void al_identity_after_init() {
     set_window_title("Grottan");
     // What the program tells the library (the sound set-up does) stays in

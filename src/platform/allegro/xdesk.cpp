@@ -9,7 +9,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include "platform/allegro/allegro_backend.h"
 
 extern "C" void _xwin_flush_buffers(void);   // Allegro's connection, sent
@@ -167,6 +169,33 @@ bool al_desk_fullscreen(const char *title, bool on, int x, int y) {
     e.xclient.data.l[2] = 0;
     e.xclient.data.l[3] = 1;            // asked for by an application
     XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(dpy, False);
+    return true;
+}
+
+// _NET_WM_ICON, which docks and task bars read before the WM_HINTS icon:
+// the same picture, from the XPM the build made (one character a pixel).
+bool al_desk_set_icon(const char *title, const char *const *xpm) {
+    const Window win = window_titled(title);
+    int w = 0, h = 0, colours = 0, chars = 0;
+    if (!win || !xpm || std::sscanf(xpm[0], "%d %d %d %d", &w, &h, &colours, &chars) != 4 || chars != 1 ||
+        w <= 0 || h <= 0 || w > 256 || h > 256)
+        return false;
+    unsigned long argb_of[256] = {};
+    for (int i = 1; i <= colours; ++i) {
+        const unsigned char code = static_cast<unsigned char>(xpm[i][0]);
+        unsigned rgb = 0;
+        if (std::sscanf(xpm[i] + 1, " c #%6x", &rgb) == 1) argb_of[code] = 0xff000000ul | rgb;
+    }
+    // Width, height, then the pixels, each in a long (CARDINAL of format 32).
+    std::vector<unsigned long> data;
+    data.reserve(2 + static_cast<size_t>(w) * h);
+    data.push_back(static_cast<unsigned long>(w));
+    data.push_back(static_cast<unsigned long>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) data.push_back(argb_of[static_cast<unsigned char>(xpm[1 + colours + y][x])]);
+    XChangeProperty(dpy, win, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(data.data()), static_cast<int>(data.size()));
     XSync(dpy, False);
     return true;
 }
