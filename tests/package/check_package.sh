@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The built package as a player gets it: unpacked, its desktop entry,
 # metainfo and icons checked, and the game run from it under Xvfb, where
-# its window must call itself Grottan, show the miner as its icon, and its
-# settings go to
-# ~/.config/grottan, nothing being written inside the package's tree.
+# its window must call itself Grottan and show the miner as its icon, and
+# its settings go to ~/.config/grottan, nothing being written inside the
+# package's tree.
 #   tests/package/check_package.sh grottan_VERSION_ARCH.deb
 set -eu
 deb=$(readlink -f "$1")
