@@ -96,7 +96,7 @@ TEST(TitleScreen, PictureIsBuiltAndShownUnderABlackPalette) {
     title_fixture();
     Titles();
     EXPECT_EQ(TITLEm, 1);
-    EXPECT_EQ(gr_gfx_getpixel2(0, 0), 240) << "the border around the play screen";
+    EXPECT_EQ(gr_gfx_getpixel2(0, 0), TITLE_BORDER) << "the border around the play screen";
     struct Probe {
         int x, y, colour;
         const char *what;

@@ -32,12 +32,7 @@ void reach_the_end() {
     LEVEL = 19;
     RestartCavern();
     MODE = 2;
-    GAMEm = 5;
-    LASTm = 0;
-    LASTc = 0;
-    LASTp = 0;
-    TEXTm = 0;
-    TEXTink = 7;
+    StartEnding();
 }
 
 // Rows of the sun's colour in the columns it covers: {first, last}, or {-1, -1}.

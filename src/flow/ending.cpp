@@ -30,6 +30,15 @@ const u16 WINDOW[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 // the program can quit at once.
 static bool quitting() { return gr_sys_quit_requested() != 0; }
 
+void StartEnding() {
+    GAMEm = 5;
+    LASTm = 0;
+    LASTc = 0;
+    LASTp = 0;
+    TEXTm = 0;
+    TEXTink = 7;
+}
+
 void LastFirst() {
     gr_snd_stopmod();
     // The exit is left as it was, so an open one shows in its flashing form.

@@ -9,12 +9,7 @@
 
 void LevelDoneExtra() {
     RemovePobby();
-    RemoveSPG();
-    RemoveSky();
-    RemoveKong();
-    RemoveVRobo();
-    RemoveHRobo();
-    RemoveGorble();
+    RemoveGuardians();
     RemoveSun();
 
     // Everything as it was in the last frame; nothing moves or animates.

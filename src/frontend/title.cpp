@@ -49,7 +49,7 @@ void TitleSetup() {
 }
 
 void TitleSetupExtra() {
-    gr_gfx_cls(240);
+    gr_gfx_cls(TITLE_BORDER);
     PAPER = 0;
     for (int row = 0; row <= 23; ++row) FontPrint(0, row, "                                ");
     DrawFinal();

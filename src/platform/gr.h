@@ -54,6 +54,10 @@ int gr_snd_sounding(u8 *notes, int max);
 // True once the window's close button, SIGTERM/SIGINT or (headless) the end
 // of the script asks the program to quit; the mode loop treats it like F10.
 int gr_sys_quit_requested();
+// The directory for the files the platform keeps for the player (re-bound
+// keys, volumes); "" is the working directory. The shell names it before
+// gr_gfx_init.
+void gr_sys_filedir(const char *dir);
 
 // Window magnification asked for with "--scale N" (1..64); 0 picks the
 // largest whole factor that fits the desktop.

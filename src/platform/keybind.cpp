@@ -57,10 +57,10 @@ std::string trimmed(const std::string &s) {
     return s.substr(a, b - a);
 }
 
-// Pad state after the resting rule.
-bool pad_l = false, pad_r = false, pad_b = false;
-bool axis_live[PAD_MAX_STICKS];
-bool axis_seen[PAD_MAX_STICKS];
+// The roles the pads hold now.
+bool pad_held[PADR_COUNT];
+// The key role each pad role stands for, by the key file's role names.
+const char *const pad_role_names[PADR_COUNT] = {"left", "right", "jump", "start", "back", "pause"};
 
 volatile int focus_lost = 0;   // set from the library's thread
 volatile int focused = 1;
@@ -170,33 +170,23 @@ void kb_load_file(const char *path, std::FILE *warn) {
 
 // ---- the gamepad ------------------------------------------------------------------
 
-void pad_reset() {
-    pad_l = pad_r = pad_b = false;
-    std::memset(axis_live, 0, sizeof axis_live);
-    std::memset(axis_seen, 0, sizeof axis_seen);
-}
+void pad_reset() { std::memset(pad_held, 0, sizeof pad_held); }
 
-void pad_feed(const PadRaw &raw) {
-    pad_l = pad_r = false;
-    const int n = raw.sticks < 0 ? 0 : raw.sticks > PAD_MAX_STICKS ? PAD_MAX_STICKS : raw.sticks;
-    for (int s = 0; s < n; ++s) {
-        const bool off = raw.left[s] || raw.right[s];
-        if (!axis_seen[s]) {
-            axis_seen[s] = true;
-            axis_live[s] = !off;
-        } else if (!off) {
-            axis_live[s] = true;
-        }
-        if (!axis_live[s]) continue;
-        pad_l = pad_l || raw.left[s];
-        pad_r = pad_r || raw.right[s];
+void pad_feed(const PadState *pads, int count) {
+    pad_reset();
+    for (int i = 0; i < count; ++i) {
+        const PadState &p = pads[i];
+        const int x = p.axis[PADA_LEFTX];
+        pad_held[PADR_LEFT] |= x < -PAD_DEAD_ZONE || p.button[PADB_LEFT];
+        pad_held[PADR_RIGHT] |= x > PAD_DEAD_ZONE || p.button[PADB_RIGHT];
+        pad_held[PADR_JUMP] |= p.button[PADB_SOUTH];
+        pad_held[PADR_START] |= p.button[PADB_START];
+        pad_held[PADR_BACK] |= p.button[PADB_BACK];
+        pad_held[PADR_PAUSE] |= p.button[PADB_WEST] || p.button[PADB_NORTH];
     }
-    pad_b = raw.button;
 }
 
-bool pad_left() { return pad_l; }
-bool pad_right() { return pad_r; }
-bool pad_jump() { return pad_b; }
+bool pad_holds(int role) { return role >= 0 && role < PADR_COUNT && pad_held[role]; }
 
 // ---- the focus ---------------------------------------------------------------------
 
@@ -240,13 +230,13 @@ bool kb_sample(u8 *phys) {
         const int t = (k == GRK_ENTER && enter_swallowed) ? GRK_OTHER : target[k];
         if (t > 0 && t < GRK_COUNT) gr_keys[t] = 1;
     }
-    // The first four roles are left, right, jump and pause.
+    // A pad holds the game key its role is read through, whatever keys the
+    // role is bound to.
     if (focused) {   // a pad keeps working without the focus; it is not heard then
-        if (pad_l) gr_keys[kb_roles[0].keys[0]] = 1;
-        if (pad_r) gr_keys[kb_roles[1].keys[0]] = 1;
-        if (pad_b) gr_keys[kb_roles[2].keys[0]] = 1;
+        for (int r = 0; r < PADR_COUNT; ++r)
+            if (pad_held[r]) gr_keys[role_named(pad_role_names[r])->keys[0]] = 1;
     }
-    if (pause_pending) gr_keys[kb_roles[3].keys[0]] = 1;
+    if (pause_pending) gr_keys[role_named("pause")->keys[0]] = 1;
     return lost;
 }
 

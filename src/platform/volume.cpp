@@ -1,10 +1,9 @@
 // The two volumes, their file and the small display the window shows of them.
 #include "platform/volume.h"
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 
 int vol_music = VOL_MAX, vol_effects = VOL_MAX;
 
@@ -19,14 +18,6 @@ bool step(int &v, int delta) {
     ++generation;
     return true;
 }
-
-void make_dirs(const std::string &file) {
-    for (size_t i = 1; i < file.size(); ++i)
-        if (file[i] == '/') {
-            const std::string part = file.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-}
 }  // namespace
 
 void vol_reset() {
@@ -40,12 +31,6 @@ u32 vol_generation() { return generation; }
 
 int vol_effects_level() { return 255 * vol_effects / VOL_MAX; }
 int vol_music_level(bool muted) { return muted ? 0 : 255 * vol_music / VOL_MAX; }
-
-std::string vol_file_path(const std::string &settings_path) {
-    const size_t slash = settings_path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings_path.substr(0, slash + 1);
-    return dir + "gr-volume.cfg";
-}
 
 bool vol_load(const std::string &path) {
     std::FILE *fp = std::fopen(path.c_str(), "r");
@@ -64,7 +49,9 @@ bool vol_load(const std::string &path) {
 }
 
 bool vol_save(const std::string &path) {
-    make_dirs(path);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::error_code ignored;   // a directory that cannot be made fails the open below
+    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
     const std::string tmp = path + ".tmp";
     std::FILE *fp = std::fopen(tmp.c_str(), "w");
     if (!fp) return false;

@@ -74,7 +74,9 @@ void take_snapshot() {
     s.height = hl_height();
     const u8 *shown = hl_shown();
     if (shown) s.shown.assign(shown, shown + static_cast<size_t>(s.width) * s.height);
-    std::memcpy(s.palette, hl_shown_palette(), sizeof s.palette);
+    // The window shows the picture last copied to it in the palette set now:
+    // a new palette recolours it without a copy, as in a death's fade.
+    std::memcpy(s.palette, hl_palette(), sizeof s.palette);
     s.retrace = gr_retraces;
     s.frame = PLAYframe;
     s.level = LEVEL;

@@ -70,7 +70,7 @@ game_pid=
 
 "$sim" --dir "$work" --keys "$work/game.rep" --png "$work/sim.png" --state "$work/sim.json" 2>"$work/sim.err" ||
     { cat "$work/sim.err"; fail "grottan-sim failed"; }
-field() { sed -n "s/.*\"$1\": *\"\{0,1\}\([a-z0-9]*\).*/\1/p" "$work/sim.json" | head -n 1; }
+field() { "$(dirname "$0")/state_field.py" "$work/sim.json" "$1"; }
 [ "$(field stop)" = quit ] || fail "the playback did not end on F10: $(field stop)"
 [ "$(field MODE)" = 2 ] && [ "$(field PAUSE)" = 1 ] || fail "the playback is not in a paused game"
 [ "$(field PLAYframe)" -gt 50 ] || fail "the playback saw only $(field PLAYframe) frames of play"

@@ -15,7 +15,6 @@
 #include "platform/keybind.h"
 #include "platform/volume.h"
 #include "platform/window_fit.h"
-#include "shell/shell.h"
 
 namespace {
 // The picture at `factor` times the game's size, rows written directly, and
@@ -336,7 +335,7 @@ void al_overlay_update() {
     } else if (overlay_up && now >= overlay_until) {
         overlay_up = false;
         present(0, overlay_rows_bottom());
-        if (volume_unsaved) volume_unsaved = !vol_save(vol_file_path(SettingsPath()));
+        if (volume_unsaved) volume_unsaved = !vol_save(gr_file_path(VOL_FILE));
     }
     xv_sync();
 }
@@ -401,22 +400,19 @@ void gr_gfx_init() {
         al_identity_icon(t);
         return 0;
     });
-    // Keys and volumes the player has set, beside the settings file.
-    const std::string settings = SettingsPath();
-    const size_t slash = settings.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings.substr(0, slash + 1);
+    // Keys and volumes the player has set.
     kb_defaults();
-    kb_load_file((dir + "grottan-keys.cfg").c_str(), stderr);
-    vol_load(vol_file_path(settings));
+    kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
+    vol_load(gr_file_path(VOL_FILE));
     overlay_seen = vol_generation();
-    al_joystick_init();
+    al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
 }
 
 void gr_gfx_shutdown() {
-    if (volume_unsaved) vol_save(vol_file_path(SettingsPath()));
+    if (volume_unsaved) vol_save(gr_file_path(VOL_FILE));
     volume_unsaved = false;
     overlay_up = false;
     clear_keybuf();
@@ -427,6 +423,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     al_desk_close();
