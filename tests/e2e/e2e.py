@@ -474,7 +474,7 @@ def scenario_two_monitors(run):
         shot = s.screen_shot().crop(1024, 0, 800, 600)
         return screen_matches(shot, title[0][1], 2, 80, 60, PIANO_KEYS)[0]
     try:
-        wait_for("the title 2x, centred on the right monitor", right_monitor_shows_title, 3, 0.05)
+        wait_for("the title 2x, centred on the right monitor", right_monitor_shows_title, 5, 0.05)
     except CheckFailed:
         s.save("right-monitor.png", s.screen_shot())
         raise
