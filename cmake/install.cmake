@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `make install` and the Debian package, in Debian's layout for games
 # (cmake/layout.cmake): the launcher on PATH, the program in a directory of
 # its own, the data apart, a desktop entry, AppStream metainfo, icons and a

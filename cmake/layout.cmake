@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Where `make install` and the Debian package put things: Debian's layout
 # for games. The program finds its data from its own directory, through the
 # relative path between the two, so any PREFIX works.

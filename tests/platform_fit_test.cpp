@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How large the window and the full screen show the picture: the largest
 // whole factor that fits, a title bar and a panel allowed for.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its settings and what relative names on the
 // command line mean: in the build directory, in an installed layout, and
 // from the directory the player started in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set file: twenty records of 746 bytes, read field by field.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level tables: one global array of twenty entries per cavern attribute,
 // filled once from the level-set file and never written afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only window on the machine: display, palettes, keys and sound.
 // Everything here is implemented twice, once over Allegro for the real
 // program and once headless for tests and tools; the pixel, palette and key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How large the game's picture is shown.
 #include "platform/window_fit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How large the game's picture is shown: whole factors only, so every game
 // pixel is a square of k x k.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, the help text and the version banner.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The life of the program: start-up, the mode loop and the orderly quit.
 #include <climits>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's files are: its data, its settings, and the files the
 // player names on the command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and playback of the key states of every retrace. Both back ends
 // call gr_after_key_sample right after filling gr_keys, so everything the
 // game sees of the keyboard passes through here.

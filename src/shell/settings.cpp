@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-byte settings file: high score, speed, level-set option, melody and
 // video-mode byte.
 #include <cstdio>

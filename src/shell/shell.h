@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program shell: start-up, command line, settings file, mode loop, quit.
 #pragma once
 #include <string>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the real program: grottan in an X window of its own,
 driven with real key presses, its window compared pixel for pixel with the
 headless rendering of the same moment, its sound recorded.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One end-to-end session: a private X server (and, for the sound checks, a
 private PulseAudio with a null sink), the game run from a scratch copy of
 the build directory, keys sent with xdotool, window dumps with xwd.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the desktop icons from the game's own artwork: the miner standing
 // (frame 2 of gfxdata/pobby) in the main palette, magnified by whole factors
 // to each size asked for (a multiple of 16), transparent around him; and the

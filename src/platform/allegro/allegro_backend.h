@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pieces of the Allegro back end tell each other. Only the files in
 // this directory include <allegro.h>.
 #pragma once

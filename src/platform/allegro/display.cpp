@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window, the magnified copy of the frame buffer and the palette.
 // The game draws into the shared 8-bit gr_fb; only the flush magnifies it,
 // by a whole factor, nearest neighbour, so every game pixel is a square.

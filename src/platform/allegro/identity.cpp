@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's name, class and icon, so the desktop shows it as Grottan and
 // ties it to grottan.desktop (StartupWMClass=Grottan) instead of "allegro";
 // and the library's configuration kept out of the program's directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the desktop tells a window: the monitor it is on (RandR), the work
 // area its panels leave (_NET_WORKAREA), and full screen asked of the window
 // manager (_NET_WM_STATE_FULLSCREEN) instead of taken with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture magnified by the X server. The game's 320 x 240 frame goes to
 // the server at its own size, already in the window's colours, and the
 // server scales it into Allegro's window with XRender. A new palette then
