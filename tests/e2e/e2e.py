@@ -449,6 +449,42 @@ def scenario_wayland_full_screen(run):
     check(got is not None and len(got) == 8, "F10: no settings file written")
 
 
+def window_size(s, g):
+    out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode()
+    return tuple(int(re.search(label + r":\s+(-?\d+)", out).group(1)) for label in ("Width", "Height"))
+
+
+def scenario_fullscreen_option(run):
+    """--fullscreen: the 640 x 480 display fills the screen the way F11 does,
+    at the largest whole factor the screen holds, centred on black, with no
+    mode switch; F11 goes to a window and F10 quits."""
+    s = run.s
+    g = s.start_game(s.game_copy(), ["--fullscreen"])
+    frames = run.loading_frames(game_args=["--fullscreen"])
+    shot = s.screen_shot()
+    k = min(shot.width // 640, shot.height // 480)
+    x, y = (shot.width - 640 * k) // 2, (shot.height - 480 * k) // 2
+
+    def shows_loading():
+        shot = s.screen_shot()
+        return any(screen_matches(shot, pic, k, x, y)[0] for _, pic in frames)
+    try:
+        wait_for("the loading screen %dx at (%d, %d) on black" % (k, x, y), shows_loading, 5, 0.05)
+    except CheckFailed:
+        s.save("fullscreen-option.png", s.screen_shot())
+        raise
+    check(s.screen_shot().width == shot.width, "the screen's mode changed")
+    run.note("--fullscreen: the 640 x 480 loading screen %dx at (%d, %d), the screen's mode kept" % (k, x, y))
+    s.wait_window(g, 5.0)
+    check(window_size(s, g) == (shot.width, shot.height), "--fullscreen: the window is %dx%d, not the"
+          " screen's %dx%d" % (window_size(s, g) + (shot.width, shot.height)))
+    s.tap(g, "F11", hold=0.25)
+    wait_for("a 640 x 480 window after F11", lambda: window_size(s, g) == (640, 480), 5, 0.05)
+    s.tap(g, "F10", hold=0.25)
+    check(s.wait_exit(g) == 0, "F10 after --fullscreen: status %s" % g.proc.returncode)
+
+
 def scenario_two_monitors(run):
     """Two monitors of different sizes side by side (RandR): F11 fills the
     one the window is on, with the picture at that monitor's largest whole
@@ -797,6 +833,7 @@ SCENARIOS = {
     "focused": (scenario_focused, False),
     "wayland_full_screen": (scenario_wayland_full_screen, False, True),
     "two_monitors": (scenario_two_monitors, False, False, "1824x768x24"),
+    "fullscreen_option": (scenario_fullscreen_option, False),
     "bad_starts": (scenario_bad_starts, False),
     "pad": (scenario_pad, False),
 }
