@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "data/levels.h"
+#include "flow/game.h"
+#include "frontend/frontend.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keybind.h"
@@ -245,7 +248,86 @@ TEST(WindowKeys, FullScreenKeysAreNoGameKeys) {
         for (const auto &held : c.samples) Hold(held);
         EXPECT_EQ(kb_take_fullscreen_toggles(), c.toggles);
         EXPECT_EQ(gr_keyb_pressed(28), c.enter_seen ? 1 : 0);
-        EXPECT_EQ(gr_keyb_pressed(255), c.samples.back().empty() ? 0 : 1);
+        EXPECT_EQ(gr_keyb_pressed(255), c.enter_seen ? 1 : 0) << "the window's keys are no \"any key\"";
         EXPECT_EQ(kb_take_fullscreen_toggles(), 0);
+    }
+}
+
+namespace {
+// A new game, then each key pressed for a frame and let go for one.
+void PlayTapping(const std::vector<int> &taps) {
+    MODE = 2;
+    GAMEm = 0;
+    DoGame();
+    for (int k : taps) {
+        Hold({k});
+        DoGame();
+        Hold({});
+        DoGame();
+    }
+}
+}  // namespace
+
+TEST(WindowKeys, NeverCountAsAnyKey) {
+    struct Keys {
+        const char *name;
+        std::vector<std::vector<int>> samples;   // held keys, one sample each
+    } keys[] = {
+        {"F5", {{GRK_F5}, {GRK_F5}}},
+        {"F6", {{GRK_F6}}},
+        {"F7", {{GRK_F7}}},
+        {"F8", {{GRK_F8}, {GRK_F8}}},
+        {"F11", {{GRK_F11}, {GRK_F11}}},
+        {"Alt+Enter", {{GRK_ALT}, {GRK_ALT, GRK_ENTER}, {GRK_ENTER}}},
+        {"AltGr+Enter", {{GRK_ALTGR}, {GRK_ALTGR, GRK_ENTER}}},
+    };
+    // Where the game waits for any key, and what shows that it was not seen.
+    struct Place {
+        const char *name;
+        void (*before)();               // reaches the place
+        void (*pass)();                 // one pass of its mode
+        bool (*still_waiting)();
+    } places[] = {
+        {"a paused game", [] { PlayTapping({GRK_A}); }, [] { DoGame(); }, [] { return PAUSE == 1; }},
+        {"the cheat code half typed", [] { PlayTapping({GRK_4, GRK_1}); }, [] { DoGame(); },
+         [] { return CHEATp == 2; }},
+        {"the demo",
+         [] {
+             MODE = 1;
+             DEMOm = 0;
+             Hold({});
+             DoDemo();
+         },
+         [] { DoDemo(); }, [] { return MODE == 1; }},
+    };
+    for (const Keys &k : keys) {
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(k.name) + " in " + p.name);
+            fx_reset();
+            for (int level = 0; level < NUM_CAVERNS; ++level) fx_plain_cavern(level);
+            p.before();
+            ASSERT_TRUE(p.still_waiting());
+            for (const auto &held : k.samples) {
+                Hold(held);
+                p.pass();
+                EXPECT_TRUE(p.still_waiting());
+            }
+            Hold({GRK_Z});   // a key of the game's own
+            p.pass();
+            EXPECT_FALSE(p.still_waiting());
+        }
+        // The loading screen samples the keys itself, once a retrace.
+        SCOPED_TRACE(std::string(k.name) + " on the loading screen");
+        fx_reset();
+        u32 at = 5;
+        for (const auto &held : k.samples) {
+            for (int key : held) hl_key_hold(at, at + 1, key);
+            ++at;
+        }
+        hl_key_hold(40, 42, GRK_Z);
+        MODE = 3;
+        DoLoading();
+        EXPECT_EQ(MODE, 0);
+        EXPECT_GE(hl_retraces(), 40u) << "left by Z, not by " << k.name;
     }
 }

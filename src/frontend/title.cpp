@@ -35,6 +35,9 @@ void TitleSetup() {
     TITLEwp = 0;
     SCROLLpos = 0;
     PIXELoff = 0;
+    // The scroller's strip is filled in the title's paper, whatever colour
+    // the loading screen or a game left in PAPER.
+    PAPER = 0;
     UpdateScrollBuffer();
     FillPixelBuff();
     TITLEm = 1;

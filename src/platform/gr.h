@@ -28,6 +28,9 @@ void gr_gfx_putpixel2(int x, int y, int colour);
 int gr_gfx_getpixel2(int x, int y);
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
+// Whether the window shows its "PAUSED" sign over the picture; the bitmap is
+// not touched, and headless nothing is drawn.
+void gr_gfx_pausesign(int shown);
 
 int PaletteFade(const u8 *target, u8 *work);
 void RotPal();

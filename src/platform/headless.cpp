@@ -21,6 +21,7 @@ std::vector<HlSound> sounds;
 u8 live_keys[GRK_COUNT];
 PadState pads[PAD_MAX];   // the scripted gamepads, read at every sample like real ones
 int pad_count = 0;
+bool pause_sign = false;
 
 void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, arg}); }
 
@@ -52,6 +53,7 @@ void hl_reset() {
     std::memset(live_keys, 0, sizeof live_keys);
     std::memset(gr_keys, 0, sizeof gr_keys);
     pad_count = 0;
+    pause_sign = false;
     kb_defaults();
     gr_retraces = 0;
     gr_quit_request = 0;
@@ -88,6 +90,7 @@ const u8 *hl_shown_palette() { return shown_pal; }
 const std::vector<HlSound> &hl_sound_log() { return sounds; }
 void hl_clear_sound_log() { sounds.clear(); }
 bool hl_muted() { return mus_muted(); }
+bool hl_pause_sign() { return pause_sign; }
 
 // ---- the gr_ operations that need a back end --------------------------------
 
@@ -120,6 +123,8 @@ void gr_gfx_palset(const u8 *pal) {
     gr_gfx_waitvr();
     std::memcpy(gr_curpal, pal, sizeof gr_curpal);
 }
+
+void gr_gfx_pausesign(int shown) { pause_sign = shown != 0; }
 
 void gr_keyb_update() { sample_keys(); }
 

@@ -51,3 +51,5 @@ const std::vector<HlSound> &hl_sound_log();
 void hl_clear_sound_log();
 // True while the tune is muted by gr_snd_mute.
 bool hl_muted();
+// Whether the game has asked the window to show its pause sign.
+bool hl_pause_sign();

@@ -72,6 +72,15 @@ int toggles = 0;
 
 bool in_play() { return MODE == 2 && GAMEm == 1 && PAUSE == 0; }
 
+// Keys the window reads for itself never reach the game, not even as "any
+// key": the volume and full-screen keys, the Enter of Alt+Enter, and an Alt
+// given no role, which may be the first half of Alt+Enter.
+bool window_key(int k) {
+    if (reserved(k)) return true;
+    if (k == GRK_ENTER) return enter_swallowed;
+    return (k == GRK_ALT || k == GRK_ALTGR) && target[k] == k;
+}
+
 // True on the sample in which key k goes down.
 bool pressed_now(const u8 *phys, int k) { return phys[k] && !was_down[k]; }
 }  // namespace
@@ -227,8 +236,8 @@ bool kb_sample(u8 *phys) {
 
     std::memset(gr_keys, 0, GRK_COUNT);
     for (int k = 1; k < GRK_COUNT; ++k) {
-        if (!phys[k]) continue;
-        const int t = (k == GRK_ENTER && enter_swallowed) ? GRK_OTHER : target[k];
+        if (!phys[k] || window_key(k)) continue;
+        const int t = target[k];
         if (t > 0 && t < GRK_COUNT) gr_keys[t] = 1;
     }
     // A pad holds the game key its role is read through, whatever keys the

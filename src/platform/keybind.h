@@ -14,9 +14,10 @@
 //  - releases every key when the window has lost the focus and, if a game
 //    is being played, holds the pause key until the game has paused,
 //  - catches the window's own keys: F11 and Alt+Enter (full screen), F5/F6
-//    (music volume) and F7/F8 (effects volume). They stay in the snapshot as
-//    themselves (no logical code reads them; "any key" still sees them), but
-//    the Enter of Alt+Enter is not the game's Enter.
+//    (music volume) and F7/F8 (effects volume). They never reach the
+//    snapshot, so the game's "any key" does not see them either (a volume
+//    step does not end a pause or the demo); nor do the Enter of Alt+Enter
+//    and an Alt that has no role of its own.
 #pragma once
 #include <cstdio>
 #include <string>

@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images                                         # noqa: E402
 from session import Session, CheckFailed, wait_for, SCREEN_W, SCREEN_H    # noqa: E402
 from sim import Sim, x11_channel                      # noqa: E402
-from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS  # noqa: E402
+from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS, YOFF  # noqa: E402
 
 # --- key scripts for the headless runs ---------------------------------------
 # The headless run must reach the same moment as the window, not at the same
@@ -91,6 +91,23 @@ class Run:
         out = [("frame 0 of play", self.sim.picture(keys, ["--retraces", str(at)], **kw))]
         return out + [("frame %d of play" % k, self.sim.picture(keys, ["--frames", str(k)], **kw))
                       for k in range(1, last)]
+
+    def paused_frames(self, frames, keys=START_GAME):
+        """A paused game as the window shows it: any of `frames` with the
+        pause sign over the border above the play screen, as the headless
+        run paints it. Also returns the sign's box (x, y, w, h) and the
+        plain border there."""
+        pause = keys + "100 +A\n104 -A\n"
+        signed = self.sim.picture(pause, ["--until", "paused"], overlays=True)
+        plain = self.sim.picture(pause, ["--until", "paused"])
+        diffs = images.differences(signed, plain)
+        check(diffs, "headless: a paused game shows no sign")
+        xs, ys = [x for x, _ in diffs], [y for _, y in diffs]
+        box = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        check(box[1] + box[3] <= YOFF, "the pause sign is not in the border above the play screen: %s" % (box,))
+        sign = signed.crop(*box)
+        out = [(label + " with the pause sign", images.paste(pic, sign, box[0], box[1])) for label, pic in frames]
+        return out, (box, plain.crop(*box))
 
     def prefs_frames(self, keys, start, **kw):
         # The frame's colours run on every pass (two retraces), fifteen steps
@@ -232,21 +249,29 @@ def scenario_play(run):
     s, g = run.s, run.start()
     run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     frames = run.play_frames(last=120)   # made ready before the key: the game runs on
+    paused, (box, border) = run.paused_frames(frames)
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
     # Paused straight away, the picture stands still and is one the
-    # headless run showed after as many frames; the game ran before.
+    # headless run showed after as many frames, with the sign "PAUSED" over
+    # the border above it; the game ran before.
     same, a, b = frozen(s, g, 0.4)
     check(not same, "the game does not move before the pause")
     s.tap(g, "a", hold=0.25)
     stands_still(s, g, "A")
-    run.expect(g, "paused game", frames, timeout=0.5)
+    run.expect(g, "paused game with its sign", paused, timeout=0.5)
     s.tap(g, "a", hold=0.25)     # the pause key itself does not resume
     still, _, _ = frozen(s, g, 0.4)
     check(still, "the pause key let the game go on")
+    s.tap(g, "F6", hold=0.25)    # nor does a key of the window's own (the music is at full
+    # already, so the volume display stays down)
+    still, _, _ = frozen(s, g, 0.4)
+    check(still, "the music volume key let the game go on")
     s.tap(g, "z", hold=0.25)     # any other key does
     same, _, _ = frozen(s, g, 0.4)
     check(not same, "another key did not resume the game")
+    wait_for("the pause sign to go", lambda: s.shot(g).crop(*box).rgb == border.rgb, 1, 0.05)
+    run.note("the sign went with the pause")
 
     # Walking and jumping, watched on the screen.
     m = MinerOnScreen(run, g)
@@ -338,7 +363,7 @@ def scenario_window(run):
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
     s.tap(g, "a", hold=0.25)
     time.sleep(0.15)
-    label, paused = run.expect(g, "paused game", frames, timeout=0.5)
+    label, paused = run.expect(g, "paused game", run.paused_frames(frames)[0], timeout=0.5)
     s.cover(0.4)
 
     def drawn_again():
