@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* grottan-limit: the least any program can spend to show the game's picture.
  * One thread, one X connection: a 60 Hz clock from absolute-deadline sleeps,
  * and every retrace a full 320 x 240 palette look-up into shared memory, a

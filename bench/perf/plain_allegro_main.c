@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* grottan-plain: a plain Allegro program of the kind the game is, written
  * the way the library's own examples go and not built from the game's back
  * end: an 8-bit window at the game's size, a 320 x 240 memory bitmap drawn

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game against its references, side by side in real windows under Xvfb.
 
 Every round starts all of these at the same moment, each on an X server of

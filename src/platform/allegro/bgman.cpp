@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Allegro's work in the background without its background thread.
 //
 // Left alone, Allegro starts a thread that wakes about a thousand times a

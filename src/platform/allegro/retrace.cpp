@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The retrace clock. Under X11 vsync() returns at once, so the game's pace
 // comes from the main thread's own sleep to absolute deadlines 1/60 s apart:
 // one wake-up a retrace, no timer thread, and no drift from late wake-ups.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether there is anything to play sound on. The sound set-up loads the
 // whole ALSA and PulseAudio chain (some 3 MB) even when it finds no device
 // at the end, so without a sound server or a sound card it is not started.
