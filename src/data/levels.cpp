@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "data/datafile.h"
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
@@ -100,13 +101,18 @@ void cleargame() {
 }
 
 void loadgame() {
-    FILE *fp = std::fopen(dataname, "rb");
-    if (!fp) {
+    long long size = 0;
+    FILE *fp = open_data_file(dataname, &size);
+    std::vector<u8> buf(LEVEL_FILE_SIZE);
+    long got = fp ? static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp)) : 0;
+    if (!fp || std::ferror(fp)) {
         std::fprintf(stderr, "Could not load %s\n", dataname);
         std::exit(-1);
     }
-    std::vector<u8> buf(LEVEL_FILE_SIZE);
-    long got = static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp));
     std::fclose(fp);
+    // It plays on: a short set leaves the caverns it lacks empty, a long
+    // one's extra bytes are not read. Whoever made it hears of it once.
+    if (size != LEVEL_FILE_SIZE)
+        std::fprintf(stderr, "Level set %s is %lld bytes, not %d\n", dataname, size, LEVEL_FILE_SIZE);
     loadgame_bytes(buf.data(), got);
 }

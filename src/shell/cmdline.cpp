@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "data/levels.h"
 #include "flow/game.h"
 #include "platform/gr.h"
@@ -82,7 +83,7 @@ void cmdline(int argc, char **argv) {
         } else if (!std::strcmp(a, "--scale")) {
             if (i + 1 >= argc) bad_option(a);
             const char *n = argv[++i];
-            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option(n);
+            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option((std::string(a) + " " + n).c_str());
             gr_scale = n[0] - '0';
         } else if (!std::strcmp(a, "--record")) {
             if (i + 1 >= argc) { bad_option(a); return; }

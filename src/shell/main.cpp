@@ -9,6 +9,7 @@
 #include "frontend/frontend.h"
 #include "platform/gr.h"
 #include "render/render.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 // Every data file is opened by a relative name, so the program first moves
@@ -48,16 +49,21 @@ static void reset_program_state() {
     std::strcpy(dataname, "set0.lev");
     std::memset(PALblack, 0, sizeof PALblack);
     cleargame();
+    gr_sys_forget_signals();
 }
 
 int GrottanMain(int argc, char **argv) {
     reset_program_state();
+    gr_sys_catch_signals();
     change_to_program_dir(argc > 0 ? argv[0] : nullptr);
     cmdline(argc, argv);
     LoadInfo();
     if (ResetHigh == 1) HISCORE = 0;
     loadgfx();
     loadgame();
+    // A signal during the loading ends the program before a window opens;
+    // from here on it asks for the orderly quit.
+    gr_sys_leave_if_signalled();
     gr_gfx_init();
     gr_gfx_palset(PALmain);
     gr_gfx_cls(0);
@@ -80,6 +86,7 @@ int GrottanMain(int argc, char **argv) {
     gr_gfx_palset(PALblack);
     gr_gfx_flush();
     gr_gfx_shutdown();
+    replay_restore_player_settings();
     SaveInfo();
     version();
     std::fflush(stdout);

@@ -159,7 +159,9 @@ class Session:
         env["PULSE_RUNTIME_PATH"] = env["XDG_RUNTIME_DIR"]
         if self.pulse_socket:
             env["PULSE_SERVER"] = "unix:" + self.pulse_socket
-        if display and self.display:
+        if isinstance(display, str):
+            env["DISPLAY"] = display          # another display than the session's
+        elif display and self.display:
             env["DISPLAY"] = self.display
         return env
 
