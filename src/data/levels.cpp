@@ -74,17 +74,18 @@ const Field fields[] = {
 #undef B
 #undef W
 
-// Stores what the bytes deliver of one field; missing bytes leave the entry.
+// Stores what the bytes deliver of one field; missing bytes leave the entry
+// (a 16-bit value cut after its low byte keeps its high one).
 long read_field(const Field &f, int cave, const u8 *data, long size, long pos) {
-    int n = f.count * f.width;
-    for (int i = 0; i < n && pos + i < size; ++i) {
-        if (f.width == 1) {
-            static_cast<u8 *>(f.dest)[cave * f.count + i] = data[pos + i];
-        } else {
-            u16 &v = static_cast<u16 *>(f.dest)[cave * f.count + i / 2];
-            if (i & 1) v = static_cast<u16>((v & 0x00FF) | (data[pos + i] << 8));
-            else v = static_cast<u16>((v & 0xFF00) | data[pos + i]);
-        }
+    const long n = f.count * f.width;
+    const long have = pos >= size ? 0 : (size - pos < n ? size - pos : n);
+    if (f.width == 1) {
+        std::memcpy(static_cast<u8 *>(f.dest) + cave * f.count, data + pos, static_cast<size_t>(have));
+    } else {
+        u16 *v = static_cast<u16 *>(f.dest) + cave * f.count;
+        long i = 0;
+        for (; i + 1 < have; i += 2) v[i / 2] = static_cast<u16>(data[pos + i] | (data[pos + i + 1] << 8));
+        if (i < have) v[i / 2] = static_cast<u16>((v[i / 2] & 0xFF00) | data[pos + i]);
     }
     return pos + n;
 }
