@@ -27,6 +27,9 @@ void gr_gfx_putpixel2(int x, int y, int colour);
 int gr_gfx_getpixel2(int x, int y);
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
+// Whether the window shows its "PAUSED" sign over the picture; the bitmap is
+// not touched, and headless nothing is drawn.
+void gr_gfx_pausesign(int shown);
 
 int PaletteFade(const u8 *target, u8 *work);
 void RotPal();
@@ -63,6 +66,10 @@ void gr_sys_catch_signals();
 void gr_sys_leave_if_signalled();
 // No signal caught yet (main may run more than once in one process).
 void gr_sys_forget_signals();
+// The directory for the files the platform keeps for the player (re-bound
+// keys, volumes); "" is the working directory. The shell names it before
+// gr_gfx_init.
+void gr_sys_filedir(const char *dir);
 
 // Window magnification asked for with "--scale N" (1..4); 0 picks the
 // largest whole factor that fits the desktop.

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,14 +28,6 @@ static std::string config_dir() {
 }
 
 std::string SettingsPath() { return config_dir() + settings_file; }
-
-static void make_dirs(const std::string &dir) {
-    for (size_t i = 1; i < dir.size(); ++i)
-        if (dir[i] == '/') {
-            std::string part = dir.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-}
 
 // A settings file that is there but could not be read (another user's, a
 // directory) is not written over at the quit either.
@@ -151,7 +144,8 @@ void SaveInfo() {
         static_cast<u8>(HISCORE >> 16), static_cast<u8>(HISCORE >> 24),
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
-    make_dirs(config_dir());
+    std::error_code ignored;   // a directory that cannot be made fails the write below
+    if (!config_dir().empty()) std::filesystem::create_directories(config_dir(), ignored);
     if (leave_alone || !write_settings(path, bytes, sizeof bytes))
         std::fprintf(stderr, "Could not save the settings to %s\n", path.c_str());
 }
