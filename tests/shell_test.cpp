@@ -151,7 +151,7 @@ TEST(CommandLine, OptionsTextsAndStatuses) {
         {{"--cheat", "-q"}, 255, "\nExtra lives cheat enabled\nBad option: -q", ""},
         {{"-f"}, 255, "Bad option: -f", ""},   // no name after it
         {{"--scale", "0"}, 255, std::string("Bad option: --scale 0") + kHelp, ""},
-        {{"--scale", "9"}, 255, "Bad option: --scale 9", ""},
+        {{"--scale", "65"}, 255, "Bad option: --scale 65", ""},
         {{"--scale", "3"}, 0, "", "[lives 3 size 320x240 file set0.lev reset 0]"},
     };
     for (const Case &c : cases) {
@@ -655,7 +655,7 @@ TEST(Loaders, AnythingButARegularFileCannotBeLoaded) {
          },
          {}, "set0.lev"},
         {"-f a device", [](const std::string &) {}, {"-f", "/dev/zero"}, "/dev/zero"},
-        {"--play a directory", dir_for("replays"), {"--play", "replays"}, "replays"},
+        {"--play a directory", dir_for("replays"), {"--play", "@/replays"}, "@/replays"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -666,6 +666,8 @@ TEST(Loaders, AnythingButARegularFileCannotBeLoaded) {
             hl_reset();
             alarm(20);   // a loader waiting for a pipe's writer would wait for ever
             std::vector<std::string> args = c.args;
+            for (std::string &a : args)
+                if (a.rfind("@/", 0) == 0) a = copy + a.substr(1);   // in the copy
             std::vector<char *> argv{&exe[0]};
             for (auto &a : args) argv.push_back(&a[0]);
             argv.push_back(nullptr);
@@ -673,7 +675,8 @@ TEST(Loaders, AnythingButARegularFileCannotBeLoaded) {
             GrottanMain(static_cast<int>(argv.size()) - 1, argv.data());
         });
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, "Could not load " + c.named + "\n");
+        const std::string named = c.named.rfind("@/", 0) == 0 ? copy + c.named.substr(1) : c.named;
+        EXPECT_EQ(r.err, "Could not load " + named + "\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(access((copy + "/gr-conf.cfg").c_str(), F_OK), -1) << "no settings written";
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the files the program loads: the level set, the graphics, a replay.
 #pragma once
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set file: twenty records of 746 bytes, read field by field.
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,9 @@
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
+std::string dataname_path;
+
+const char *LevelSetFile() { return dataname_path.empty() ? dataname : dataname_path.c_str(); }
 
 u8 map[NUM_CAVERNS][512];
 u8 title[NUM_CAVERNS][33];
@@ -103,7 +107,7 @@ void cleargame() {
 
 void loadgame() {
     long long size = 0;
-    FILE *fp = open_data_file(dataname, &size);
+    FILE *fp = open_data_file(LevelSetFile(), &size);
     std::vector<u8> buf(LEVEL_FILE_SIZE);
     long got = fp ? static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp)) : 0;
     if (!fp || std::ferror(fp)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only window on the machine: display, palettes, keys and sound.
 // Everything here is implemented twice, once over Allegro for the real
 // program and once headless for tests and tools; the pixel, palette and key
@@ -71,6 +72,6 @@ void gr_sys_forget_signals();
 // gr_gfx_init.
 void gr_sys_filedir(const char *dir);
 
-// Window magnification asked for with "--scale N" (1..4); 0 picks the
+// Window magnification asked for with "--scale N" (1..64); 0 picks the
 // largest whole factor that fits the desktop.
 extern int gr_scale;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals that ask the program to stop. From the first line of main on,
 // SIGINT, SIGTERM and SIGHUP only raise the quit request, which the mode
 // loop treats like F10; before the display is open nothing needs undoing,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-byte settings file: high score, speed, level-set option, melody and
 // video-mode byte.
 #include <cerrno>
@@ -12,39 +13,31 @@
 #include "flow/game.h"
 #include "shell/shell.h"
 
-static const char settings_file[] = "gr-conf.cfg";
-
-// The file stays beside the executable (the working directory) when that
-// directory is writable, as it always has; an installed game keeps it where
-// the desktop keeps settings, $XDG_CONFIG_HOME/grottan (~/.config/grottan).
-static std::string config_dir() {
-    if (access(".", W_OK) == 0) return "";
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') base = xdg;
-    else if (const char *home = std::getenv("HOME")) base = std::string(home) + "/.config";
-    else return "";
-    return base + "/grottan/";
-}
-
-std::string SettingsPath() { return config_dir() + settings_file; }
-
 // A settings file that is there but could not be read (another user's, a
 // directory) is not written over at the quit either.
 static bool leave_alone = false;
 
-void LoadInfo() {
-    std::string path = SettingsPath();
-    leave_alone = false;
-    // Not blocking, in case the name is a pipe; only a regular file is read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int why = errno;
+// The file open for reading if it is a regular file, else nullptr; not
+// blocking, in case the name is a pipe. `missing`: nothing has that name.
+static FILE *open_settings(const std::string &path, bool *missing) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    *missing = fd < 0 && errno == ENOENT;
     struct stat st;
     FILE *fp = nullptr;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) fp = fdopen(fd, "rb");
+    if (!fp && fd >= 0) close(fd);
+    return fp;
+}
+
+void LoadInfo() {
+    bool missing = false;
+    FILE *fp = open_settings(SettingsPath(), &missing);
+    leave_alone = !fp && !missing;
+    // Until the first save there, an older file beside the program is read.
+    const std::string older = missing ? SettingsFallbackPath() : "";
+    bool older_missing = false;
+    if (!older.empty()) fp = open_settings(older, &older_missing);
     if (!fp) {
-        if (fd >= 0) close(fd);
-        leave_alone = !(fd < 0 && why == ENOENT);   // missing is normal
         HISCORE = 0; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
         return;
     }
@@ -56,7 +49,7 @@ void LoadInfo() {
     u8 *const bytes[4] = {&SPEED, &KWARN, &MUSICtype, &VidMode};
     for (u8 *p : bytes)
         if (std::fread(p, 1, 1, fp) != 1) break;
-    if (std::ferror(fp)) leave_alone = true;   // what could not be read stays
+    if (std::ferror(fp) && older.empty()) leave_alone = true;   // what could not be read stays
     std::fclose(fp);
 }
 
@@ -145,7 +138,8 @@ void SaveInfo() {
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
     std::error_code ignored;   // a directory that cannot be made fails the write below
-    if (!config_dir().empty()) std::filesystem::create_directories(config_dir(), ignored);
+    const std::string dir = SettingsDir();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
     if (leave_alone || !write_settings(path, bytes, sizeof bytes))
         std::fprintf(stderr, "Could not save the settings to %s\n", path.c_str());
 }

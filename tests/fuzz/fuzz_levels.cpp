@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a level-set file (the first 14,920) and a key script
 // (the rest). The last byte picks a cavern (its low seven bits) and what is
 // done with it: started as a game and played for a few frames, or, with the
