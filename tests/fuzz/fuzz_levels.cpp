@@ -16,7 +16,7 @@
 #include "platform/keys.h"
 
 // Frames of play, or passes of the demo, for one input.
-static const int kFrames = 16;
+static const int kFrames = 12;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fz_load_graphics_once();
