@@ -34,6 +34,7 @@ static const char help_text[] =
     "  --vars A,B,...     variables for --trace (default: GAMEm,cPOBBYx,cPOBBYy,\n"
     "                     cPOBBYm,cAIR,SCORE,LIVES); --list-vars names them all\n"
     "  --png FILE         write the frame shown when the run stops\n"
+    "  --sounds FILE      write every sound call: retrace, call, argument\n"
     "  --hashes FILE      write per frame of play: line, frame, retrace, state\n"
     "                     hash, frame-buffer hash (the golden format)\n"
     "  --golden FILE      compare the hashes of every frame with FILE; the first\n"
@@ -151,6 +152,8 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
             o.png = absolute(value(a));
         } else if (!std::strcmp(a, "--hashes")) {
             o.hashes = absolute(value(a));
+        } else if (!std::strcmp(a, "--sounds")) {
+            o.sounds = absolute(value(a));
         } else if (!std::strcmp(a, "--golden")) {
             o.golden = absolute(value(a));
         } else if (!std::strcmp(a, "--retrace-limit")) {
