@@ -1,6 +1,7 @@
 // FluidSynth over the cut-down SoundFont, driven by the music clock's events.
 #include "platform/synth.h"
 #include <fluidsynth.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,7 @@ namespace {
 const int CHANNELS = 16;
 const int DRUMS = 9;          // channel 10 plays the drum kit
 const int STEP = 64;          // frames rendered between looks at the events
+const int POLYPHONY = 48;     // the busiest moment of the tune sounds about thirty voices
 const double GAIN = 1.0;      // the tune's level before the music volume: well under the effects
 
 fluid_settings_t *settings = nullptr;
@@ -31,6 +33,7 @@ struct Place {
     u32 generation = 0;
 } at;
 int program[CHANNELS];        // chosen per channel, -1 none
+int solo = -1;                // the one channel heard, or -1
 
 void quiet(int, const char *, void *) {}
 
@@ -89,7 +92,7 @@ void send(const MusEvent &e) {
     switch (e.status & 0xF0) {
     case 0x80: fluid_synth_noteoff(synth, ch, e.d1); break;
     case 0x90:
-        if (e.d2) fluid_synth_noteon(synth, ch, e.d1, e.d2);
+        if (e.d2 && (solo < 0 || solo == ch)) fluid_synth_noteon(synth, ch, e.d1, e.d2);
         else fluid_synth_noteoff(synth, ch, e.d1);
         break;
     case 0xB0: fluid_synth_cc(synth, ch, e.d1, e.d2); break;
@@ -196,11 +199,15 @@ bool syn_open(const char *path, int frames_per_second, std::string *why) {
     if (frames_per_second < 8000) { *why = "the output's rate is too low"; return false; }
     if (!sf_cut(path, tune_notes(), why)) return false;
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, quiet, nullptr);
+    // The samples of a start's instruments are freed when another start
+    // needs others: blocks of their size are taken from the system and given
+    // back, so the memory held follows the instruments in use.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     settings = new_fluid_settings();
     fluid_settings_setnum(settings, "synth.sample-rate", frames_per_second);
     fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(settings, "synth.lock-memory", 0);
-    fluid_settings_setint(settings, "synth.polyphony", 96);
+    fluid_settings_setint(settings, "synth.polyphony", POLYPHONY);
     fluid_settings_setint(settings, "synth.chorus.active", 0);
     fluid_settings_setint(settings, "synth.reverb.active", 1);
     fluid_settings_setnum(settings, "synth.gain", GAIN);
@@ -218,6 +225,9 @@ bool syn_open(const char *path, int frames_per_second, std::string *why) {
         *why = "is not a SoundFont the synthesiser can read";
         return false;
     }
+    // Linear interpolation costs a third less than the default and is not
+    // heard at this rate under the game's effects.
+    fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
     rate = frames_per_second;
     std::fill(program, program + CHANNELS, -1);
     at = Place();
@@ -231,6 +241,7 @@ void syn_close() {
     synth = nullptr;
     settings = nullptr;
     rate = 0;
+    solo = -1;
     at = Place();
     sf_cut_clear();
 }
@@ -262,6 +273,8 @@ void syn_render(s16 *out, int frames) {
         frames -= n;
     }
 }
+
+void syn_solo(int channel) { solo = channel >= 0 && channel < CHANNELS ? channel : -1; }
 
 int syn_voices() { return synth ? fluid_synth_get_active_voice_count(synth) : 0; }
 size_t syn_sample_bytes() { return sf_cut_sample_bytes(); }

@@ -40,6 +40,10 @@ bool syn_follow();
 // The next `frames` stereo frames, left and right interleaved.
 void syn_render(s16 *out, int frames);
 
+// Only channel `channel` (0..15) sounds from now on; -1 every channel. For
+// listening to one part and for tests.
+void syn_solo(int channel);
+
 // For measurements and tests: voices sounding now; bytes of sample data in
 // memory; frames rendered since the last start.
 int syn_voices();

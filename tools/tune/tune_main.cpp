@@ -24,9 +24,6 @@ int usage() {
     std::fprintf(stderr, "usage: grottan-tune [--soundfont FILE] [--tune FILE] [--seconds S] [--wav OUT] SECTION [CHANNEL]\n");
     return 2;
 }
-
-// A copy of the tune's file with only `channel`'s notes (1..16) kept.
-std::vector<unsigned char> one_channel(const std::vector<unsigned char> &midi, int channel);
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -50,16 +47,6 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "grottan-tune: cannot read the tune %s\n", tune.c_str());
         return 1;
     }
-    if (channel) {
-        std::vector<unsigned char> bytes;
-        if (std::FILE *f = std::fopen(tune.c_str(), "rb")) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-            std::fclose(f);
-        }
-        bytes = one_channel(bytes, channel);
-        if (!mus_load_bytes(bytes.data(), bytes.size())) return 1;
-    }
     if (sf.empty()) sf = syn_find_soundfont();
     std::string why;
     if (!syn_open(sf.c_str(), RATE, &why)) {
@@ -72,6 +59,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (seconds <= 0) seconds = (end - start) * (mus_tempo() / 1e6) / mus_division();
+    syn_solo(channel - 1);
     mus_start(section, 0);
     syn_follow();
     const long n = static_cast<long>(seconds * RATE);
@@ -102,46 +90,3 @@ int main(int argc, char **argv) {
     syn_close();
     return 0;
 }
-
-namespace {
-std::vector<unsigned char> one_channel(const std::vector<unsigned char> &midi, int channel) {
-    // Format 0 or 1: every note event of another channel becomes a note on
-    // with velocity 0 of the same length, so the timing stays as it was.
-    std::vector<unsigned char> out = midi;
-    size_t i = 14;
-    while (i + 8 <= out.size()) {
-        const size_t len = size_t(out[i + 4]) << 24 | size_t(out[i + 5]) << 16 | size_t(out[i + 6]) << 8 | out[i + 7];
-        size_t p = i + 8, end = std::min(out.size(), p + len);
-        unsigned char status = 0;
-        while (p < end) {
-            while (p < end && (out[p++] & 0x80)) {}   // delta time
-            if (p >= end) break;
-            unsigned char b = out[p];
-            if (b == 0xFF) {
-                size_t q = p + 2, n = 0;
-                while (q < end) { n = n << 7 | (out[q] & 0x7F); if (!(out[q++] & 0x80)) break; }
-                p = q + n;
-                continue;
-            }
-            if (b == 0xF0 || b == 0xF7) {
-                size_t q = p + 1, n = 0;
-                while (q < end) { n = n << 7 | (out[q] & 0x7F); if (!(out[q++] & 0x80)) break; }
-                p = q + n;
-                continue;
-            }
-            size_t d = p;
-            if (b & 0x80) { status = b; d = p + 1; }
-            const int kind = status & 0xF0, ch = (status & 0x0F) + 1;
-            const size_t args = (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-            if ((kind == 0x90 || kind == 0x80) && ch != channel && d + 1 < end) {
-                if (b & 0x80) out[p] = static_cast<unsigned char>(0x90 | (status & 0x0F));
-                else if (kind == 0x80) break;   // running note-offs of another channel: left as they are
-                out[d + 1] = 0;
-            }
-            p = d + args;
-        }
-        i += 8 + len;
-    }
-    return out;
-}
-}  // namespace
