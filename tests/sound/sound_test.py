@@ -284,9 +284,19 @@ def run_game(rig, d, args, env_extra=None, trace=None, seconds=60):
 
 
 def wake_times(path):
-    """Monotonic seconds at which each retrace wait returned, by retrace."""
+    """Monotonic seconds at which each retrace wait returned, by retrace;
+    None when the program left no tick log (it did not get that far)."""
+    if not os.path.exists(path):
+        return None
     wakes = [int(line.split()[1]) / 1e9 for line in open(path) if line.startswith("wake ")]
-    return lambda r: wakes[r - 1]
+    return lambda r: wakes[min(r, len(wakes)) - 1]
+
+
+def ended_well(p, what):
+    report(p.returncode == 0, "%s: F10 quits with status 0 (%d)" % (what, p.returncode))
+    if p.returncode != 0:
+        print("--- program stderr\n" + p.stderr.decode())
+    return p.returncode == 0
 
 
 def sounds(sim, d, keys, retraces):
@@ -305,9 +315,11 @@ def check_parts(rig, exe, src):
     last = starts[-1] + PART_SECONDS + 0.5
     open(keys, "w").write("10 +SPACE\n14 -SPACE\n%d +F10\n" % (14 + int(last * 60) + 30))
     rec = rig.record(rig.work + "/parts.raw")
-    run_game(rig, d, ["--play", keys], {"GROTTAN_TICKLOG": rig.work + "/parts.ticks"}, seconds=last + 30)
+    p, _ = run_game(rig, d, ["--play", keys], {"GROTTAN_TICKLOG": rig.work + "/parts.ticks"}, seconds=last + 30)
     rec.terminate()
     rec.wait()
+    if not ended_well(p, "the parts' run"):
+        return
     r = Recording(rig.work + "/parts.raw")
     at = wake_times(rig.work + "/parts.ticks")
     # The title starts the piece at retrace 10; its first note comes
@@ -351,9 +363,7 @@ def check_game(rig, exe, sim, src):
                     trace=rig.work + "/game.strace", seconds=quit_at / 60 + 30)
     rec.terminate()
     rec.wait()
-    report(p.returncode == 0, "F10 quits with status 0 (%d)" % p.returncode)
-    if p.returncode != 0:
-        print("--- program stderr\n" + p.stderr.decode())
+    if not ended_well(p, "the game"):
         return
     r = Recording(rig.work + "/game.raw")
     at = wake_times(rig.work + "/game.ticks")
@@ -422,6 +432,8 @@ def check_no_soundfont(rig, exe, sim, src):
                                                "GROTTAN_SOUNDFONT": d + "/no-such.sf2"}, seconds=30)
     rec.terminate()
     rec.wait()
+    if not ended_well(p, "without a SoundFont"):
+        return
     r = Recording(rig.work + "/nofont.raw")
     at = wake_times(rig.work + "/nofont.ticks")
     # The first sound is the jump: everything before it, the title and the
@@ -439,7 +451,6 @@ def check_no_soundfont(rig, exe, sim, src):
     err = [line for line in p.stderr.decode().splitlines() if line.strip()]
     report(len(err) == 1 and "fluid-soundfont-gm" in err[0],
            "one line on standard error names the package: %s" % err)
-    report(p.returncode == 0, "without a SoundFont F10 quits with status 0 (%d)" % p.returncode)
 
 
 def main():
