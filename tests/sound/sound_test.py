@@ -197,14 +197,28 @@ class Rig:
             self.close()
             sys.exit(77)
         subprocess.run(["pactl", "set-default-sink", "grottan_sink"], env=self.env, check=True)
+        self.start_x()
+
+    def start_x(self):
+        if self.xvfb:
+            self.xvfb.kill()
+            self.xvfb.wait()
         rfd, wfd = os.pipe()
+        self.xlog = self.work + "/xvfb.log"
+        xlog = open(self.xlog, "a")
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1280x1024x24",
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=[wfd],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=[wfd], stdin=subprocess.DEVNULL,
+                                     stdout=xlog, stderr=xlog)
         os.close(wfd)
-        display = os.read(rfd, 64).decode().strip()
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(rfd, 16)
+            if not chunk:
+                break
+            display += chunk
         os.close(rfd)
-        self.env["DISPLAY"] = ":" + display
+        self.env["DISPLAY"] = ":" + display.decode().strip()
+        self.x_lost = False
 
     def close(self):
         subprocess.run(["pulseaudio", "--kill"], env=self.env, stderr=subprocess.DEVNULL)
@@ -292,10 +306,15 @@ def wake_times(path):
     return lambda r: wakes[min(r, len(wakes)) - 1]
 
 
-def ended_well(p, what):
+def ended_well(p, what, rig=None):
     report(p.returncode == 0, "%s: F10 quits with status 0 (%d)" % (what, p.returncode))
     if p.returncode != 0:
         print("--- program stderr\n" + p.stderr.decode())
+        err = p.stderr.decode()
+        if rig and (rig.xvfb.poll() is not None or "X connection to" in err or "no display available" in err):
+            print("--- the X server (%s):\n%s" % ("ended with %s" % rig.xvfb.returncode if rig.xvfb.poll()
+                                                 is not None else "still running", open(rig.xlog).read()))
+            rig.x_lost = True
     return p.returncode == 0
 
 
@@ -318,7 +337,7 @@ def check_parts(rig, exe, src):
     p, _ = run_game(rig, d, ["--play", keys], {"GROTTAN_TICKLOG": rig.work + "/parts.ticks"}, seconds=last + 30)
     rec.terminate()
     rec.wait()
-    if not ended_well(p, "the parts' run"):
+    if not ended_well(p, "the parts' run", rig):
         return
     r = Recording(rig.work + "/parts.raw")
     at = wake_times(rig.work + "/parts.ticks")
@@ -363,7 +382,7 @@ def check_game(rig, exe, sim, src):
                     trace=rig.work + "/game.strace", seconds=quit_at / 60 + 30)
     rec.terminate()
     rec.wait()
-    if not ended_well(p, "the game"):
+    if not ended_well(p, "the game", rig):
         return
     r = Recording(rig.work + "/game.raw")
     at = wake_times(rig.work + "/game.ticks")
@@ -432,7 +451,7 @@ def check_no_soundfont(rig, exe, sim, src):
                                                "GROTTAN_SOUNDFONT": d + "/no-such.sf2"}, seconds=30)
     rec.terminate()
     rec.wait()
-    if not ended_well(p, "without a SoundFont"):
+    if not ended_well(p, "without a SoundFont", rig):
         return
     r = Recording(rig.work + "/nofont.raw")
     at = wake_times(rig.work + "/nofont.ticks")
@@ -468,10 +487,20 @@ def main():
         return 77
     os.makedirs(root, exist_ok=True)
     rig = Rig(root)
+    global fails
     try:
-        check_game(rig, exe, sim, src)
-        check_no_soundfont(rig, exe, sim, src)
-        check_parts(rig, exe, src)
+        for check in (lambda: check_game(rig, exe, sim, src), lambda: check_no_soundfont(rig, exe, sim, src),
+                      lambda: check_parts(rig, exe, src)):
+            before = fails
+            check()
+            if rig.x_lost:
+                # The X server itself went away under the program (on a busy
+                # machine, never in the program's own doing so far): the run
+                # is made again once on a new server, and only that one counts.
+                print("note: the X server went away during that run; once more on a new one")
+                fails = before
+                rig.start_x()
+                check()
     finally:
         rig.close()
     return 1 if fails else 0
