@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the synthesised tune costs: the real program under Xvfb playing into
 a PulseAudio null sink, once as it is and once with GROTTAN_SOUNDFONT naming
 no file (effects only), through the same replay: the title for 15 s, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune's synthesiser and the cut-down SoundFont, offline: every part of
 // the game's tune sounds in both of Debian's General MIDI sets, the cut keeps
 // only what the notes reach, and the synthesiser follows the music clock's

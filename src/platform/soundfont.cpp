@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cut-down SoundFont: the original's RIFF layout with an INFO list copied,
 // the sample list mapped onto the original file, and preset tables rebuilt
 // with only the presets, zones, instruments and samples the tune reaches.

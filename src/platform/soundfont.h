@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A General MIDI SoundFont cut down to what the tune plays. A full set holds
 // far more than one tune needs (FluidR3_GM: 189 presets, 141 MB of samples,
 // and about 12 MB of zone tables once a synthesiser has read it), so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FluidSynth over the cut-down SoundFont, driven by the music clock's events.
 #include "platform/synth.h"
 #include <fluidsynth.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune's synthesiser: FluidSynth plays the tune the music clock has
 // loaded, from a General MIDI SoundFont, into 16-bit stereo frames that the
 // back end sends out with the effects. It keeps its own time in frames from

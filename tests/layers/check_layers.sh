@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_layers.sh SRC: the layers of the game's source, lowest first, and who
 # may include whom. A file includes headers of its own directory and of the
 # layers below it, never of one above; only platform/allegro includes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Real audio: the program under Xvfb playing into a PulseAudio null sink,
 recorded from the sink's monitor.
 
@@ -430,7 +431,8 @@ def check_game(rig, exe, sim, src):
     in_tmp = [f for f in made if f.startswith("/tmp")]
     report(not in_tmp, "nothing written in /tmp (%s)" % (in_tmp or "none"))
     here = [f[len(d) + 1:] if f.startswith(d + "/") else f for f in made]
-    beside = [f for f in here if not f.startswith("/") and f.split(".tmp")[0] not in SETTINGS]
+    # A settings file is written to a temporary name beside it and renamed.
+    beside = [f for f in here if not f.startswith("/") and not any(f == n or f.startswith(n + ".") for n in SETTINGS)]
     report(not beside, "no file written beside the program but the settings (%s)" % (beside or "none"))
     report("SoundFont" not in p.stderr.decode(), "a SoundFont was found")
 

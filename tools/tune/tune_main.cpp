@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-tune [--soundfont FILE] [--tune game.mid] [--seconds S] [--wav OUT]
 //              SECTION [CHANNEL]
 // Plays section SECTION of the tune (channel CHANNEL, 1..16, alone when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three effects and the tune through Allegro's mixer. The effects are
 // samples; the tune is synthesised from a General MIDI SoundFont and fed
 // into one more voice of the same mixer (tune_stream.cpp), following the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tune's way out: a looping 16-bit stereo sample played by one voice of
 // Allegro's mixer, the mixer the effects go through, used as a ring. Each
 // feed looks where the mixer is reading, silences what it has played since
