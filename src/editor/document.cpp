@@ -448,6 +448,18 @@ bool ed_set(const std::string &name, int value) {
 
 // ---- undo -------------------------------------------------------------------------
 
+namespace {
+std::vector<Edit *> groups;
+}
+
+void ed_group_begin(const char *what) { groups.push_back(new Edit(what)); }
+
+void ed_group_end() {
+    if (groups.empty()) return;
+    delete groups.back();
+    groups.pop_back();
+}
+
 bool ed_undo() {
     if (undo_stack.empty()) return false;
     Change ch = undo_stack.back();

@@ -68,6 +68,10 @@ int ed_get(const std::string &name);     // -1 for an unknown name
 bool ed_set(const std::string &name, int value);   // false when unknown or out of range
 
 // ---- undo -----------------------------------------------------------------
+// Everything between these two is one change: a drag of the mouse that
+// paints a run of cells or moves a guardian is undone at once.
+void ed_group_begin(const char *what);
+void ed_group_end();
 bool ed_undo();
 bool ed_redo();
 void ed_forget_history();
