@@ -1,6 +1,7 @@
 // The mouse and the keys of the editor: tools on the map, values in the
 // panel, and the commands.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include "data/levels.h"
 #include "editor/document.h"

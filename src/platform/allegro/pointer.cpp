@@ -60,6 +60,9 @@ int gr_keyb_typed(int *ctrl, int *shift) {
     if (!keypressed()) return GRT_NONE;
     const int k = readkey();
     const int scan = k >> 8, ascii = k & 0xFF;
+    // A letter typed with Ctrl comes as its control code, whether or not Ctrl
+    // is still held when the key is read.
+    if (scan >= KEY_A && scan <= KEY_Z && ascii == scan - KEY_A + 1) *ctrl = 1;
     switch (scan) {
     case KEY_LEFT: return GRT_LEFT;
     case KEY_RIGHT: return GRT_RIGHT;
