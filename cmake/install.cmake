@@ -23,3 +23,17 @@ foreach(size 16 32 48 64)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME grottan.png OPTIONAL)
 endforeach()
+
+# The cavern editor, beside the game whose data it draws with, and the route
+# finder and runner it asks whether a cavern can be finished.
+if(TARGET grottan-edit)
+  install(TARGETS grottan-edit RUNTIME DESTINATION ${GROTTAN_LIBDIR})
+  foreach(helper grottan-solve grottan-sim)
+    if(TARGET ${helper})
+      install(TARGETS ${helper} RUNTIME DESTINATION ${GROTTAN_LIBDIR})
+    endif()
+  endforeach()
+  configure_file(${CMAKE_SOURCE_DIR}/dist/grottan-edit.sh.in ${CMAKE_BINARY_DIR}/dist/grottan-edit @ONLY)
+  install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/grottan-edit DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/docs/grottan-edit.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()

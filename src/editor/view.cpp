@@ -132,12 +132,20 @@ void draw_findings() {
     ed_text(ED_SIDE_X - 4, ED_H - 7, YELLOW, BLACK, status.substr(0, 43));
     const std::vector<EdFinding> found = ed_findings(EDcave);
     if (found.empty()) ed_text(x, ED_FIND_Y + 1, GREEN, PANEL, "NO FINDINGS: READY TO PLAY AND SAVE");
-    for (int i = 0; i < ED_FIND_ROWS && i < static_cast<int>(found.size()); ++i) {
+    // Each finding on as many lines as it takes, broken at a space.
+    int line = 0;
+    for (size_t i = 0; i < found.size() && line < ED_FIND_ROWS; ++i) {
         const EdFinding &f = found[i];
-        std::string t = (f.error ? "ERROR " : "WARN ") + f.text;
-        if (i == ED_FIND_ROWS - 1 && found.size() > static_cast<size_t>(ED_FIND_ROWS))
-            t = "... AND " + std::to_string(found.size() - i) + " MORE";
-        ed_text(x, ED_FIND_Y + 1 + i * ED_FIND_ROW, f.error ? RED : YELLOW, PANEL, t.substr(0, 64));
+        std::string t = (f.error ? "ERROR: " : "WARNING: ") + f.text;
+        if (line == ED_FIND_ROWS - 1 && i + 1 < found.size()) t = "... AND " + std::to_string(found.size() - i) + " MORE";
+        for (bool first = true; !t.empty() && line < ED_FIND_ROWS; first = false) {
+            const size_t room = first ? 64 : 62;
+            size_t cut = t.size() <= room ? t.size() : t.rfind(' ', room);
+            if (cut == std::string::npos || cut == 0) cut = std::min(room, t.size());
+            ed_text(x + (first ? 0 : 8), ED_FIND_Y + 1 + line++ * ED_FIND_ROW, f.error ? RED : YELLOW, PANEL,
+                    t.substr(0, cut));
+            t = cut < t.size() ? t.substr(cut + 1) : "";
+        }
     }
 }
 
