@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording a run and playing it back through the whole program.
 #include <gtest/gtest.h>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, the settings file and a whole headless run of main.
 #include <gtest/gtest.h>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set checker: a small valid set, then one fault at a time, each
 // of which must be reported as an error naming the cavern and the field.
 #include <gtest/gtest.h>

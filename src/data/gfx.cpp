@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the raw graphics files and the main palette.
 #include <cstdio>
 #include <cstdlib>

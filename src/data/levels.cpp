@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set file: twenty records of 746 bytes, read field by field.
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,9 @@
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
+std::string dataname_path;
+
+const char *LevelSetFile() { return dataname_path.empty() ? dataname : dataname_path.c_str(); }
 
 u8 map[NUM_CAVERNS][512];
 u8 title[NUM_CAVERNS][33];
@@ -126,7 +130,7 @@ void cleargame() {
 }
 
 void loadgame() {
-    FILE *fp = std::fopen(dataname, "rb");
+    FILE *fp = std::fopen(LevelSetFile(), "rb");
     if (!fp) {
         std::fprintf(stderr, "Could not load %s\n", dataname);
         std::exit(-1);

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level tables: one global array of twenty entries per cavern attribute,
 // filled once from the level-set file and never written afterwards.
 #pragma once
+#include <string>
 #include "data/types.h"
 
 static const int NUM_CAVERNS = 20;
@@ -8,6 +10,10 @@ static const int LEVEL_RECORD_SIZE = 746;
 static const int LEVEL_FILE_SIZE = NUM_CAVERNS * LEVEL_RECORD_SIZE;   // 14,920
 
 extern char dataname[80];
+// Where dataname is opened: the command line may find a relative name in
+// the directory the player started in. Empty: dataname itself.
+extern std::string dataname_path;
+const char *LevelSetFile();
 
 extern u8 map[NUM_CAVERNS][512];
 extern u8 title[NUM_CAVERNS][33];

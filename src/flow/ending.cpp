@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ending: the last cavern's reward, the sunset and fade, two black
 // frames, then the house with its lit window and the closing text, paged
 // three lines at a time.
@@ -12,6 +13,12 @@ static const int TEXT_LINES = 87;
 static const int LINE_CHARS = 32;
 static const int LAST_PAGE = 84;    // first line of the last page, which stays lit
 static const int TEXT_ROW = 11;     // character row of a page's first line
+static const int CLOSING = 17;      // the tune's position once the ending has played
+// The tune's ending section lasts 7,200 retraces: 323 of them go by in the
+// sunset and the black frames, 5,988 more before the last page shows. So
+// the tune reaches its close on the 890th pass that starts on the last page;
+// without a tune the ending ends then too.
+static const u16 CLOSE_AFTER_LAST_PAGE = 890;
 
 // Hold time of the page that starts at each line; only every third entry is a page.
 const u16 EndPause[87] = {
@@ -95,6 +102,7 @@ void LastClear() {
         TEXTpause = 0;
         TEXTpoint = 0;
         TEXTink = 0;
+        LASTpagec = 0;
     }
 }
 
@@ -169,8 +177,18 @@ void DoText() {
     }
 }
 
+// The ending is over once the tune has played its closing section. Without
+// a tune (no file, or one that would not load, position 0) nothing reports
+// that, so the passes on the last page are counted instead.
+static bool ending_over() {
+    const int position = gr_snd_getmodpos();
+    if (position == CLOSING) return true;
+    if (position != 0 || TEXTpoint < LAST_PAGE) return false;
+    return ++LASTpagec >= CLOSE_AFTER_LAST_PAGE;
+}
+
 void LastBit() {
-    if (gr_snd_getmodpos() == 17) {
+    if (ending_over()) {
         // The tune has played its closing section: back to the title after this pass.
         MODE = 0;
         TITLEm = 0;

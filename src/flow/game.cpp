@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's state machine, the start of a game and of every cavern.
 #include <cstring>
 #include "data/cavern.h"
@@ -17,8 +18,13 @@ void DoGame() {
     case 5: LastExit(); break;
     default: break;
     }
-    // F12 jumps to the ending, again on every pass while it is held.
-    if (gr_keyb_pressed(88)) StartEnding();
+    // F12 jumps to the ending, again on every pass while it is held; but
+    // only while the game still runs after its step: once Esc, the game-over
+    // sequence or the ending itself has handed over to the title, the game
+    // that was left must not come back.
+    if (gr_keyb_pressed(88) && MODE == 2 && GAMEm != 0) StartEnding();
+    // The window says so while the game stands paused.
+    gr_gfx_pausesign(MODE == 2 && GAMEm == 1 && PAUSE == 1);
 }
 
 void StartGameTune() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's state machine, its frame of play and the sequences around it.
 #pragma once
 #include "data/types.h"
@@ -15,6 +16,8 @@ extern u8 OVERm, OVERp, OVERink;
 extern u16 BOOTy;
 extern u8 LASTm, LASTp, TEXTm, TEXTink, TEXTpoint;
 extern u16 LASTc, TEXTpause;
+// Passes the ending's last page has stood while no tune is playing.
+extern u16 LASTpagec;
 extern u8 TITLEm, DEMOm, DEMOp, PREFSm;
 extern s32 cheat_lives;
 // Frames of play since the cavern was (re)started: 0 during the set-up

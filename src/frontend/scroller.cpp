@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title's scroller: a line of text moving one pixel a pass under the
 // piano while the miner walks on the spot; at its end the demo starts.
 #include "data/gfx.h"
@@ -62,6 +63,10 @@ void DoTitleScroll() {
     }
     DrawPobby4(static_cast<u8>(TITLEwf + 4));
     DrawScroll();
+    // The tune plays on, and the piano with it.
+    ClearPianoKeys();
+    LightPianoKeys();
+    UpdatePianoKeys();
     if (PIXELoff++ == 7) {
         PIXELoff = 0;
         if (SCROLLpos++ == LAST_WINDOW) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the shared platform code keeps for the two back ends.
 #pragma once
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only window on the machine: display, palettes, keys and sound.
 // Everything here is implemented twice, once over Allegro for the real
 // program and once headless for tests and tools; the pixel, palette and key
@@ -27,6 +28,9 @@ void gr_gfx_putpixel2(int x, int y, int colour);
 int gr_gfx_getpixel2(int x, int y);
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
+// Whether the window shows its "PAUSED" sign over the picture; the bitmap is
+// not touched, and headless nothing is drawn.
+void gr_gfx_pausesign(int shown);
 
 int PaletteFade(const u8 *target, u8 *work);
 void RotPal();
@@ -59,6 +63,6 @@ int gr_sys_quit_requested();
 // gr_gfx_init.
 void gr_sys_filedir(const char *dir);
 
-// Window magnification asked for with "--scale N" (1..4); 0 picks the
+// Window magnification asked for with "--scale N" (1..64); 0 picks the
 // largest whole factor that fits the desktop.
 extern int gr_scale;

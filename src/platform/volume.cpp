@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two volumes, their file and the small display the window shows of them.
 #include "platform/volume.h"
+#include "platform/overlay.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,17 +101,7 @@ int vol_overlay_height(int scale) { return units_high() * scale; }
 
 void vol_overlay_paint(u8 *pixels, int pitch, int width, int height, int x0, int y0, int scale,
                        u8 ink, u8 paper) {
-    if (!pixels || scale < 1) return;
-    const int w = vol_overlay_width(scale), h = vol_overlay_height(scale);
-    for (int py = 0; py < h; ++py) {
-        const int y = y0 + py;
-        if (y < 0 || y >= height) continue;   // clipped to the picture
-        for (int px = 0; px < w; ++px) {
-            const int x = x0 + px;
-            if (x < 0 || x >= width) continue;
-            pixels[static_cast<size_t>(y) * pitch + x] = inked(px / scale, py / scale) ? ink : paper;
-        }
-    }
+    overlay_paint(pixels, pitch, width, height, x0, y0, scale, units_wide(), units_high(), inked, ink, paper);
 }
 
 void vol_overlay_colours(const u8 *pal, u8 *brightest, u8 *darkest) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The life of the program: start-up, the mode loop and the orderly quit.
 #include <climits>
 #include <cstring>
@@ -12,31 +13,6 @@
 #include "render/render.h"
 #include "shell/shell.h"
 
-// Every data file is opened by a relative name, so the program first moves
-// to the directory that holds its executable.
-static void change_to_program_dir(const char *argv0) {
-    char dir[256];
-    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
-    std::string path;
-    if (slash) {
-        path.assign(argv0, slash - argv0);
-        if (path.empty()) path = "/";
-    } else {
-        // Started through PATH: ask the system where the executable is.
-        char exe[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n <= 0) return;
-        exe[n] = 0;
-        const char *s = std::strrchr(exe, '/');
-        if (!s) return;
-        path.assign(exe, s - exe);
-        if (path.empty()) path = "/";
-    }
-    if (path.size() > 255) return;   // longer than the buffer: stay where we are
-    std::memcpy(dir, path.c_str(), path.size() + 1);
-    if (chdir(dir) != 0) return;
-}
-
 // Globals with a start value, back to it, so main can run more than once in
 // one process (the headless runner and the tests do).
 static void reset_program_state() {
@@ -47,13 +23,14 @@ static void reset_program_state() {
     INK = 7; PAPER = 0; LOADp = 0; ResetHigh = 0; gr_scale = 0;
     std::memset(dataname, 0, sizeof dataname);
     std::strcpy(dataname, "set0.lev");
+    dataname_path.clear();
     std::memset(PALblack, 0, sizeof PALblack);
     cleargame();
 }
 
 int GrottanMain(int argc, char **argv) {
     reset_program_state();
-    change_to_program_dir(argc > 0 ? argv[0] : nullptr);
+    EnterProgramDir(argc > 0 ? argv[0] : nullptr);
     cmdline(argc, argv);
     LoadInfo();
     if (ResetHigh == 1) HISCORE = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and playback of the key states of every retrace. Both back ends
 // call gr_after_key_sample right after filling gr_keys, so everything the
 // game sees of the keyboard passes through here.
@@ -125,7 +126,7 @@ bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) 
 }
 
 u32 replay_level_checksum() {
-    FILE *fp = std::fopen(dataname, "rb");
+    FILE *fp = std::fopen(LevelSetFile(), "rb");
     if (!fp) return 0;
     u32 h = 2166136261u;
     int c;

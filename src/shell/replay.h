@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and playback of the key states of every retrace.
 //
 // A replay is a text file a person can read and edit:

@@ -1,33 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-byte settings file: high score, speed, level-set option, melody and
 // video-mode byte.
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include "flow/game.h"
 #include "shell/shell.h"
-
-static const char settings_file[] = "gr-conf.cfg";
-
-// The file stays beside the executable (the working directory) when that
-// directory is writable, as it always has; an installed game keeps it where
-// the desktop keeps settings, $XDG_CONFIG_HOME/grottan (~/.config/grottan).
-static std::string config_dir() {
-    if (access(".", W_OK) == 0) return "";
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && xdg[0] == '/') base = xdg;
-    else if (const char *home = std::getenv("HOME")) base = std::string(home) + "/.config";
-    else return "";
-    return base + "/grottan/";
-}
-
-std::string SettingsPath() { return config_dir() + settings_file; }
 
 void LoadInfo() {
     std::string path = SettingsPath();
     FILE *fp = std::fopen(path.c_str(), "rb");
+    // Until the first save there, an older file beside the program is read.
+    const std::string older = fp ? "" : SettingsFallbackPath();
+    if (!older.empty()) fp = std::fopen(older.c_str(), "rb");
     if (!fp) {
         HISCORE = 0; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
         return;
@@ -52,7 +37,8 @@ void SaveInfo() {
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
     std::error_code ignored;   // a directory that cannot be made fails the open below
-    if (!config_dir().empty()) std::filesystem::create_directories(config_dir(), ignored);
+    const std::string dir = SettingsDir();
+    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
     std::string tmp = path + ".tmp";
     FILE *fp = std::fopen(tmp.c_str(), "wb");
     if (!fp) return;   // silent, and the old file stays

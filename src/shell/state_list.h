@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every global that makes up the state of a run, named once. The state dump,
 // the state hash and the runner's traces are all derived from this list.
 //

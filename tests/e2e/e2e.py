@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the real program: grottan in an X window of its own,
 driven with real key presses, its window compared pixel for pixel with the
 headless rendering of the same moment, its sound recorded.
@@ -12,6 +13,7 @@ import argparse
 import array
 import math
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -25,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images                                         # noqa: E402
 from session import Session, CheckFailed, wait_for, SCREEN_W, SCREEN_H    # noqa: E402
 from sim import Sim, x11_channel                      # noqa: E402
-from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS  # noqa: E402
+from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS, YOFF  # noqa: E402
 
 # --- key scripts for the headless runs ---------------------------------------
 # The headless run must reach the same moment as the window, not at the same
@@ -61,13 +63,13 @@ def rms(data):
 class Run:
     """What every scenario gets: the build, a session, the headless runner."""
 
-    def __init__(self, build, name, sound=False):
+    def __init__(self, build, name, sound=False, wayland=False, screen="1024x768x24"):
         self.build = build
         self.name = name
         self.artifacts = os.path.join(build, "e2e-artifacts", name)
         shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
-        self.s = Session(build, self.artifacts, sound=sound)
+        self.s = Session(build, self.artifacts, sound=sound, wayland=wayland, screen=screen)
 
     def note(self, text):
         print("  " + text, flush=True)
@@ -90,14 +92,31 @@ class Run:
         return out + [("frame %d of play" % k, self.sim.picture(keys, ["--frames", str(k)], **kw))
                       for k in range(1, last)]
 
+    def paused_frames(self, frames, keys=START_GAME):
+        """A paused game as the window shows it: any of `frames` with the
+        pause sign over the border above the play screen, as the headless
+        run paints it. Also returns the sign's box (x, y, w, h) and the
+        plain border there."""
+        pause = keys + "100 +A\n104 -A\n"
+        signed = self.sim.picture(pause, ["--until", "paused"], overlays=True)
+        plain = self.sim.picture(pause, ["--until", "paused"])
+        diffs = images.differences(signed, plain)
+        check(diffs, "headless: a paused game shows no sign")
+        xs, ys = [x for x, _ in diffs], [y for _, y in diffs]
+        box = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        check(box[1] + box[3] <= YOFF, "the pause sign is not in the border above the play screen: %s" % (box,))
+        sign = signed.crop(*box)
+        out = [(label + " with the pause sign", images.paste(pic, sign, box[0], box[1])) for label, pic in frames]
+        return out, (box, plain.crop(*box))
+
     def prefs_frames(self, keys, start, **kw):
         # The frame's colours run on every pass (two retraces), fifteen steps
         # to a round: 40 retraces cover every step.
         return [("preferences at retrace %d" % r, self.sim.picture(keys, ["--retraces", str(r)], **kw))
                 for r in range(start, start + 40)]
 
-    def start(self, directory=None, args=(), window_within=1.0):
-        g = self.s.start_game(directory or self.s.game_copy(), args)
+    def start(self, directory=None, args=(), window_within=1.0, env=None):
+        g = self.s.start_game(directory or self.s.game_copy(), args, env=env)
         self.s.wait_window(g, window_within)
         return g
 
@@ -169,67 +188,100 @@ def scenario_start(run):
     check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
 
 
+class MinerOnScreen:
+    """The miner of cavern 0 in the window: where he starts, and where a
+    window dump shows him."""
+
+    def __init__(self, run, g):
+        self.s, self.g = run.s, g
+        self.finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
+        start = run.sim.state(START_GAME, ["--frames", "1"])
+        self.x0, self.y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
+        self.floor = range(self.y0, self.y0 + 1)
+
+    def seen(self, rows=None, where=lambda p: True):
+        p = self.finder.find(self.s.shot(self.g), rows or self.floor)
+        return p if p and where(p) else None
+
+
+def stands_still(s, g, what):
+    """Just after a pause: the window does not change."""
+    time.sleep(0.15)
+    still, a, b = frozen(s, g, 0.6)
+    if not still:
+        s.save("pause-1.png", a)
+        s.save("pause-2.png", b)
+    check(still, "%s does not pause: the window changed while paused (pause-1/2.png)" % what)
+
+
+def walk_and_jump(run, m, right, left, jump):
+    """From where he stands, the miner walks right, back left and jumps,
+    watched on the screen. Each control is (name, press, let go)."""
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor before walking")
+    right[1]()
+    to = wait_for("the miner to walk right with %s" % right[0], lambda: m.seen(where=lambda p: p[0] > here[0]),
+                  5, 0.05)
+    right[2]()
+    run.note("%s walked the miner from x %d to %d" % (right[0], here[0], to[0]))
+    time.sleep(0.2)
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor after walking right")
+    left[1]()
+    to = wait_for("the miner to walk left with %s" % left[0], lambda: m.seen(where=lambda p: p[0] < here[0]),
+                  5, 0.05)
+    left[2]()
+    run.note("%s walked him back from x %d to %d" % (left[0], here[0], to[0]))
+    time.sleep(0.2)
+    check(m.seen() is not None, "the miner is not standing on his floor after walking")
+    jump[1]()
+    try:
+        up = wait_for("the miner to rise with %s" % jump[0], lambda: m.seen(range(m.y0 - 24, m.y0 - 8)), 3, 0.02)
+    finally:
+        jump[2]()
+    run.note("%s lifted him to row %d" % (jump[0], up[1]))
+    wait_for("the miner to land again", lambda: m.seen(), 3, 0.05)
+
+
 def scenario_play(run):
     """A game: its first frames, pause and resume, walking and jumping,
     Esc to the title, the close button."""
     s, g = run.s, run.start()
     run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     frames = run.play_frames(last=120)   # made ready before the key: the game runs on
+    paused, (box, border) = run.paused_frames(frames)
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
     # Paused straight away, the picture stands still and is one the
-    # headless run showed after as many frames; the game ran before.
+    # headless run showed after as many frames, with the sign "PAUSED" over
+    # the border above it; the game ran before.
     same, a, b = frozen(s, g, 0.4)
     check(not same, "the game does not move before the pause")
     s.tap(g, "a", hold=0.25)
-    time.sleep(0.15)
-    still, a, b = frozen(s, g, 0.6)
-    if not still:
-        s.save("pause-1.png", a)
-        s.save("pause-2.png", b)
-    check(still, "A does not pause: the window changed while paused (pause-1/2.png)")
-    run.expect(g, "paused game", frames, timeout=0.5)
+    stands_still(s, g, "A")
+    run.expect(g, "paused game with its sign", paused, timeout=0.5)
     s.tap(g, "a", hold=0.25)     # the pause key itself does not resume
     still, _, _ = frozen(s, g, 0.4)
     check(still, "the pause key let the game go on")
+    s.tap(g, "F6", hold=0.25)    # nor does a key of the window's own (the music is at full
+    # already, so the volume display stays down)
+    still, _, _ = frozen(s, g, 0.4)
+    check(still, "the music volume key let the game go on")
     s.tap(g, "z", hold=0.25)     # any other key does
     same, _, _ = frozen(s, g, 0.4)
     check(not same, "another key did not resume the game")
+    wait_for("the pause sign to go", lambda: s.shot(g).crop(*box).rgb == border.rgb, 1, 0.05)
+    run.note("the sign went with the pause")
 
     # Walking and jumping, watched on the screen.
-    finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
-    start = run.sim.state(START_GAME, ["--frames", "1"])
-    x0, y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
-    floor = range(y0, y0 + 1)
+    m = MinerOnScreen(run, g)
+    at = m.seen()
+    check(at == (m.x0, m.y0), "the miner is not at his start (%d, %d) on the screen but at %s"
+          % (m.x0, m.y0, at))
 
-    def seen(rows, where=lambda p: True):
-        p = finder.find(s.shot(g), rows)
-        return p if p and where(p) else None
-
-    at = seen(floor)
-    check(at == (x0, y0), "the miner is not at his start (%d, %d) on the screen but at %s"
-          % (x0, y0, at))
-    s.key_down(g, "p")
-    right = wait_for("the miner to walk right with P", lambda: seen(floor, lambda p: p[0] > x0), 5, 0.05)
-    s.key_up(g, "p")
-    run.note("P walked the miner from x %d to %d" % (x0, right[0]))
-    time.sleep(0.2)
-    here = seen(floor)
-    check(here is not None, "the miner is not standing on his floor after walking right")
-    s.key_down(g, "o")
-    left = wait_for("the miner to walk left with O", lambda: seen(floor, lambda p: p[0] < here[0]),
-                    5, 0.05)
-    s.key_up(g, "o")
-    run.note("O walked him back from x %d to %d" % (here[0], left[0]))
-    time.sleep(0.2)
-    check(seen(floor) is not None, "the miner is not standing on his floor after walking")
-    s.key_down(g, "space")
-    try:
-        up = wait_for("the miner to rise with Space", lambda: seen(range(y0 - 24, y0 - 8)), 3, 0.02)
-    finally:
-        s.key_up(g, "space")
-    run.note("Space lifted him to row %d" % up[1])
-    wait_for("the miner to land again", lambda: seen(floor), 3, 0.05)
+    def key(name, k):
+        return (name, lambda: s.key_down(g, k), lambda: s.key_up(g, k))
+    walk_and_jump(run, m, key("P", "p"), key("O", "o"), key("Space", "space"))
 
     run.expect(g, "title after Esc",
                run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS, holding="Escape")
@@ -311,7 +363,7 @@ def scenario_window(run):
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
     s.tap(g, "a", hold=0.25)
     time.sleep(0.15)
-    label, paused = run.expect(g, "paused game", frames, timeout=0.5)
+    label, paused = run.expect(g, "paused game", run.paused_frames(frames)[0], timeout=0.5)
     s.cover(0.4)
 
     def drawn_again():
@@ -337,6 +389,160 @@ def scenario_window(run):
         del os.environ["GROTTAN_ALLEGRO_FLUSH"]
     run.expect(g, "loading, the library's own copy", run.loading_frames())
     run.expect(g, "title, the library's own copy", title, PIANO_KEYS, holding="space")
+    run.quit_checks(g, "F10", holding="F10")
+
+
+def scenario_focused(run):
+    """On a server where the game's window has the focus, xdotool's keys go
+    in through XTEST: F11 and F10 must be let go the same way, or the next
+    start finds F10 held and quits at once."""
+    s, g = run.s, run.start()
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    check(s._focused() == g.window, "the window did not take the focus")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    s.tap(g, "F11", hold=0.25)
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", run.title_frame(), PIANO_KEYS, timeout=3.0)
+    run.quit_checks(g, "F10", holding="F10")
+    g = run.start()
+    time.sleep(1.0)
+    check(g.proc.poll() is None, "the second start ended at once (status %s): a key stayed held"
+          % g.proc.returncode)
+    run.expect(g, "loading on the second start", run.loading_frames())
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    run.quit_checks(g, "F10", holding="F10")
+
+
+def scenario_wayland_full_screen(run):
+    """Full screen on a Wayland desktop (Weston's Xwayland), driven through
+    the keyboard of the server Weston draws into: F11 fills Weston's output
+    above its panel and the game still takes keys; F11 goes back to the
+    window; F10 quits."""
+    s, g = run.s, run.start(window_within=10.0)
+    cls = subprocess.run(["xprop", "-id", str(g.window), "WM_CLASS"], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode().strip()
+    check(cls == 'WM_CLASS(STRING) = "grottan", "Grottan"', "the window's class is %r" % cls)
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space", timeout=8.0)
+    k0 = g.factor
+
+    def state():
+        return subprocess.run(["xprop", "-id", str(g.window), "_NET_WM_STATE"], env=s._env(),
+                              stdout=subprocess.PIPE).stdout.decode()
+
+    def full_screen_shows(frames, mask=None):
+        # What the player sees: Weston's output, all black but the picture
+        # (no panel over it), magnified by the largest whole factor, centred.
+        shot = s.screen_shot()
+        k = min(shot.width // SCREEN_W, shot.height // SCREEN_H)
+        x, y = (shot.width - SCREEN_W * k) // 2, (shot.height - SCREEN_H * k) // 2
+        for label, pic in frames:
+            if screen_matches(shot, pic, k, x, y, mask)[0]:
+                return label, k, x, y
+        return None
+
+    s.tap(g, "F11", hold=0.25)
+    try:
+        label, k, x, y = wait_for("the title full screen on Weston's output, above its panel",
+                                  lambda: full_screen_shows(title, PIANO_KEYS), 5, 0.1)
+    except CheckFailed:
+        s.save("full-screen.png", s.screen_shot())
+        raise CheckFailed("F11: Weston's output does not show the title alone, magnified and centred"
+                          " (full-screen.png); window state %r" % state().strip())
+    check("_NET_WM_STATE_FULLSCREEN" in state(), "F11: the window is not full screen to the"
+          " window manager: %r" % state().strip())
+    run.note("F11: the title %dx at (%d, %d) fills Weston's output, no panel over it" % (k, x, y))
+
+    # Play: the keyboard still reaches the game.
+    frames = run.play_frames(last=120)
+    s.key_down(g, "Return")
+    try:
+        label = wait_for("a game to start full screen", lambda: full_screen_shows(frames), 5, 0.05)[0]
+    except CheckFailed:
+        s.save("full-screen-play.png", s.screen_shot())
+        raise CheckFailed("Enter in full screen did not start a game (full-screen-play.png)")
+    finally:
+        s.key_up(g, "Return")
+    run.note("Enter in full screen: Weston's output shows %s" % label)
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window back from full screen", lambda: "_NET_WM_STATE_FULLSCREEN" not in state(), 5, 0.05)
+    run.expect(g, "the game back in its window", frames[1:2], outside_name_plate, timeout=5.0)
+    check(g.factor == k0, "back in the window at %dx, not %dx as before" % (g.factor, k0))
+    run.note("F11 again: the game in its %dx window" % g.factor)
+    got = run.quit_checks(g, "F10", holding="F10")
+    check(got is not None and len(got) == 8, "F10: no settings file written")
+
+
+def window_size(s, g):
+    out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode()
+    return tuple(int(re.search(label + r":\s+(-?\d+)", out).group(1)) for label in ("Width", "Height"))
+
+
+def scenario_fullscreen_option(run):
+    """--fullscreen: the 640 x 480 display fills the screen the way F11 does,
+    at the largest whole factor the screen holds, centred on black, with no
+    mode switch; F11 goes to a window and F10 quits."""
+    s = run.s
+    g = s.start_game(s.game_copy(), ["--fullscreen"])
+    frames = run.loading_frames(game_args=["--fullscreen"])
+    shot = s.screen_shot()
+    k = min(shot.width // 640, shot.height // 480)
+    x, y = (shot.width - 640 * k) // 2, (shot.height - 480 * k) // 2
+
+    def shows_loading():
+        shot = s.screen_shot()
+        return any(screen_matches(shot, pic, k, x, y)[0] for _, pic in frames)
+    try:
+        wait_for("the loading screen %dx at (%d, %d) on black" % (k, x, y), shows_loading, 5, 0.05)
+    except CheckFailed:
+        s.save("fullscreen-option.png", s.screen_shot())
+        raise
+    check(s.screen_shot().width == shot.width, "the screen's mode changed")
+    run.note("--fullscreen: the 640 x 480 loading screen %dx at (%d, %d), the screen's mode kept" % (k, x, y))
+    s.wait_window(g, 5.0)
+    check(window_size(s, g) == (shot.width, shot.height), "--fullscreen: the window is %dx%d, not the"
+          " screen's %dx%d" % (window_size(s, g) + (shot.width, shot.height)))
+    s.tap(g, "F11", hold=0.25)
+    wait_for("a 640 x 480 window after F11", lambda: window_size(s, g) == (640, 480), 5, 0.05)
+    s.tap(g, "F10", hold=0.25)
+    check(s.wait_exit(g) == 0, "F10 after --fullscreen: status %s" % g.proc.returncode)
+
+
+def scenario_two_monitors(run):
+    """Two monitors of different sizes side by side (RandR): F11 fills the
+    one the window is on, with the picture at that monitor's largest whole
+    factor and centred, not the box around both."""
+    s = run.s
+    for name, geometry in (("left", "1024/270x768/200+0+0"), ("right", "800/210x600/160+1024+0")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, "none"], env=s._env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    g = run.start()
+    s._xdotool("windowmove", "--sync", str(g.window), "1150", "80")
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space")
+
+    def geometry():
+        out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                             stdout=subprocess.PIPE).stdout.decode()
+        grab = lambda label: int(re.search(label + r":\s+(-?\d+)", out).group(1))
+        return (grab("Absolute upper-left X"), grab("Absolute upper-left Y"), grab("Width"), grab("Height"))
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window to cover the right monitor", lambda: geometry() == (1024, 0, 800, 600), 5, 0.05)
+
+    def right_monitor_shows_title():
+        shot = s.screen_shot().crop(1024, 0, 800, 600)
+        return screen_matches(shot, title[0][1], 2, 80, 60, PIANO_KEYS)[0]
+    try:
+        wait_for("the title 2x, centred on the right monitor", right_monitor_shows_title, 5, 0.05)
+    except CheckFailed:
+        s.save("right-monitor.png", s.screen_shot())
+        raise
+    run.note("F11 on the 800 x 600 monitor: the window covers it, the title 2x at (80, 60)")
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", title, PIANO_KEYS, timeout=3.0)
     run.quit_checks(g, "F10", holding="F10")
 
 
@@ -561,6 +767,86 @@ def scenario_bad_starts(run):
     run.note("bad option -x: the message, the help text, status 255")
 
 
+def scenario_pad(run):
+    """A gamepad alone, plugged in after the start (an SDL virtual joystick
+    made inside the program, pad_shim.c): a button leaves the loading
+    screen, Start starts a game, a trigger does nothing, the stick and the D-pad walk,
+    the south button jumps, the west button pauses and Start goes on, pulled
+    out mid-walk the miner stops, plugged in again Back returns to the
+    title."""
+    shim = os.path.join(run.build, "grottan-pad-shim.so")
+    check(os.path.exists(shim), "no %s: the pad scenario needs it built" % shim)
+    control = os.path.join(run.s.tmp, "pad-control")
+
+    def pad(*words):
+        """The pad as it is from now on."""
+        with open(control + ".new", "w") as f:
+            f.write(" ".join(words) + "\n")
+        os.replace(control + ".new", control)
+
+    def tap(*words):
+        pad("plugged", *words)
+        time.sleep(0.2)
+        pad("plugged")
+
+    pad()
+    s, g = run.s, run.start(env={"LD_PRELOAD": shim, "GROTTAN_PAD_CONTROL": control})
+    run.expect(g, "loading", run.loading_frames())
+    pad("plugged")
+    time.sleep(0.4)
+    run.expect(g, "loading, the pad plugged in and at rest", run.loading_frames(), timeout=0.5)
+    # Any button leaves the loading screen (Start too, but a Start held a
+    # little longer would go on to start a game at once on the title).
+    tap("south")
+    run.expect(g, "title after the south button", run.title_frame(), PIANO_KEYS)
+    frames = run.play_frames(last=120)
+    tap("start")
+    run.expect(g, "first frames of cavern 0 after Start", frames)
+
+    m = MinerOnScreen(run, g)
+    pad("plugged", "trigger=0")     # the left trigger halfway ...
+    time.sleep(0.4)
+    pad("plugged", "trigger=32767")   # ... all the way ...
+    time.sleep(0.3)
+    pad("plugged")                  # ... and let go
+    time.sleep(0.3)
+    at = m.seen()
+    check(at == (m.x0, m.y0), "after the trigger the miner is not at his start (%d, %d) but at %s"
+          % (m.x0, m.y0, at))
+
+    def held(name, *words):
+        return (name, lambda: pad("plugged", *words), lambda: pad("plugged"))
+    walk_and_jump(run, m, held("the stick", "stick=30000"), held("the D-pad", "left"),
+                  held("the south button", "south"))
+
+    tap("west")
+    stands_still(s, g, "the west button")
+    tap("start")
+    same, _, _ = frozen(s, g, 0.4)
+    check(not same, "Start did not let the paused game go on")
+
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor before the last walk")
+    pad("plugged", "stick=-32768")
+    wait_for("the miner to walk left with the stick", lambda: m.seen(where=lambda p: p[0] < here[0]), 5, 0.05)
+    pad()                           # pulled out mid-walk
+    time.sleep(0.3)
+    a = m.seen()
+    time.sleep(0.5)
+    b = m.seen()
+    check(a is not None and a == b, "pulled out mid-walk, the miner walks on: %s, then %s" % (a, b))
+    run.note("pulled out mid-walk, the miner stopped at x %d" % a[0])
+
+    pad("plugged")
+    time.sleep(0.3)
+    tap("back")
+    run.expect(g, "title after Back",
+               run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS)
+    got = run.quit_checks(g, "F10", holding="F10")
+    check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
+    check(g.stderr() == "", "the pad gave warnings: %r" % g.stderr())
+
+
 SCENARIOS = {
     "start": (scenario_start, True),
     "play": (scenario_play, False),
@@ -569,7 +855,12 @@ SCENARIOS = {
     "demo": (scenario_demo, False),
     "ending": (scenario_ending, False),
     "window": (scenario_window, False),
+    "focused": (scenario_focused, False),
+    "wayland_full_screen": (scenario_wayland_full_screen, False, True),
+    "two_monitors": (scenario_two_monitors, False, False, "1824x768x24"),
+    "fullscreen_option": (scenario_fullscreen_option, False),
     "bad_starts": (scenario_bad_starts, False),
+    "pad": (scenario_pad, False),
 }
 
 
@@ -596,11 +887,11 @@ def main():
         if name not in SCENARIOS:
             print("unknown scenario %s" % name)
             return 2
-        fn, sound = SCENARIOS[name]
+        fn, sound, *more = SCENARIOS[name]
         t = time.monotonic()
         print("%s:" % name, flush=True)
         try:
-            run = Run(build, name, sound)
+            run = Run(build, name, sound, *more)
             try:
                 fn(run)
             finally:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures for the end-to-end suite: window dumps (xwd), PNG in and out,
 and the comparison of a window with the headless rendering of a moment.
 
@@ -21,6 +22,16 @@ class Picture:
         rows = [self.rgb[((y0 + y) * self.width + x0) * 3:((y0 + y) * self.width + x0 + w) * 3]
                 for y in range(h)]
         return Picture(w, h, b"".join(rows))
+
+
+def paste(pic, part, x0, y0):
+    """A copy of pic with the picture `part` over it at (x0, y0)."""
+    rgb = bytearray(pic.rgb)
+    n = part.width * 3
+    for y in range(part.height):
+        i = ((y0 + y) * pic.width + x0) * 3
+        rgb[i:i + n] = part.rgb[y * n:(y + 1) * n]
+    return Picture(pic.width, pic.height, rgb)
 
 
 # --- xwd ------------------------------------------------------------------

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a level-set file (the first 14,920) and a key script
 // (the rest): the cavern picked by the last byte is played for a while, then
 // shown by the demo until it moves on, which draws its completed picture.

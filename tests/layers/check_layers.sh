@@ -1,8 +1,9 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_layers.sh SRC: the layers of the game's source, lowest first, and who
 # may include whom. A file includes headers of its own directory and of the
 # layers below it, never of one above; only platform/allegro includes
-# Allegro. Prints every include that breaks this and exits 1, else says how
+# Allegro and only platform/sdl (the gamepads) includes SDL. Prints every include that breaks this and exits 1, else says how
 # many files it read.
 #
 #   platform < data < render < player, guardians < flow < frontend < shell
@@ -43,6 +44,10 @@ function rank(d) {
     split(file, f, "/"); layer = f[1]
     if (inc == "<allegro.h>") {
         if (file !~ /^platform\/allegro\//) bad(file, inc, "only platform/allegro talks to Allegro")
+        next
+    }
+    if (inc ~ /^<SDL[^>]*>$/ || inc ~ /^<SDL2\//) {
+        if (file !~ /^platform\/sdl\//) bad(file, inc, "only platform/sdl talks to SDL")
         next
     }
     if (inc !~ /^"[a-z]+\//) next

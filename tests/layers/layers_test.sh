@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # layers_test.sh SRC: the game's source keeps its layers, and the check
 # tells a wrong include from an allowed one in a one-file tree made for each.
 set -u
@@ -28,6 +29,10 @@ render/text.cpp|"frontend/frontend.h"|bad
 player/movement.cpp|"guardians/guardians.h"|bad
 frontend/title.cpp|"shell/shell.h"|bad
 flow/game.cpp|<allegro.h>|bad
+platform/keybind.cpp|<SDL.h>|bad
+platform/allegro/keyboard.cpp|<SDL2/SDL_gamecontroller.h>|bad
+platform/sdl/pad_sdl.cpp|<SDL.h>|ok
+platform/allegro/keyboard.cpp|"platform/sdl/pad_sdl.h"|ok
 platform/volume.h|"data/types.h"|ok
 platform/allegro/sound.cpp|<allegro.h>|ok
 render/panel.cpp|"flow/game.h"|ok

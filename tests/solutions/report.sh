@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # report.sh SIM BUILD DIR: one line per solution replay in DIR.
 for keys in "$3"/[0-9][0-9].keys; do
     nn=$(basename "$keys" .keys)

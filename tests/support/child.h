@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a piece of the program in a child process, so that a call which ends
 // the program (exit) can be checked for its output streams and its status.
 #pragma once

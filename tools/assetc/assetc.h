@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset compiler: turns the readable sources under assets/ into the
 // exact binary files the game loads. Every parser here reports a fault as
 // an AssetError whose text starts with "file:line: ".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole build: every source under assets/ into the files the game loads.
 #include <sys/stat.h>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cavern sources: a 32 x 16 character map and named fields, compiled to one
 // 746-byte record of the level-set file (16-bit values little-endian).
 #include <map>

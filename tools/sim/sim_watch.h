@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a run from the key samples: the direct start in a cavern, the
 // per-frame trace and hashes, the golden comparison and the stop conditions.
 #pragma once
@@ -13,6 +14,7 @@ struct SimSnapshot {
     std::string state_hash, frame_hash;   // hex, as in the hash lines
     std::vector<u8> shown;   // the frame shown, display size
     u8 palette[768] = {};
+    bool pause_sign = false;   // the window shows its pause sign
     int width = 0, height = 0;
     u32 retrace = 0, frame = 0, level = 0;
 };

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # window_replay.sh GROTTAN SIM BUILD_DIR
 # A game played in a real window (under Xvfb, keys typed with xdotool) is
 # recorded with --record; grottan-sim plays the recording back headless and
@@ -57,7 +58,7 @@ press space 0.1           # a jump while walking right
 sleep 0.8
 xdotool keyup p
 press o 0.6               # back left
-press a 0.3               # pause: the picture stays as it is
+press a 0.3               # pause: the picture stays as it is, with the sign over it
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
@@ -68,7 +69,7 @@ while kill -0 "$game_pid" 2>/dev/null; do
 done
 game_pid=
 
-"$sim" --dir "$work" --keys "$work/game.rep" --png "$work/sim.png" --state "$work/sim.json" 2>"$work/sim.err" ||
+"$sim" --dir "$work" --keys "$work/game.rep" --window-png "$work/sim.png" --state "$work/sim.json" 2>"$work/sim.err" ||
     { cat "$work/sim.err"; fail "grottan-sim failed"; }
 field() { "$(dirname "$0")/state_field.py" "$work/sim.json" "$1"; }
 [ "$(field stop)" = quit ] || fail "the playback did not end on F10: $(field stop)"
@@ -82,7 +83,7 @@ differ=$(compare -metric AE -fuzz 3% "$work/window.png" "$work/sim.png" /dev/nul
 
 # The same comparison tells an earlier moment of the game apart.
 retrace=$(field retrace)
-"$sim" --dir "$work" --keys "$work/game.rep" --retraces $((retrace - 40)) --png "$work/early.png" 2>/dev/null
+"$sim" --dir "$work" --keys "$work/game.rep" --retraces $((retrace - 40)) --window-png "$work/early.png" 2>/dev/null
 differ=$(compare -metric AE -fuzz 3% "$work/window.png" "$work/early.png" /dev/null 2>&1)
 [ "$differ" != 0 ] || fail "an earlier picture cannot be told from the last"
 

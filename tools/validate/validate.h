@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set checker behind grottan-validate: everything the game takes
 // on trust from set0.lev (graphic numbers, guardian paths, positions, the
 // walls that keep the miner inside the map, the shape of the five special

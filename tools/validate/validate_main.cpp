@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-validate SETFILE: checks a level-set file against what the game
 // relies on. Prints one line per finding; the status is 1 if any is an error.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window, the magnified copy of the frame buffer and the palette.
 // The game draws into the shared 8-bit gr_fb; only the flush magnifies it,
 // by a whole factor, nearest neighbour, so every game pixel is a square.
@@ -13,7 +14,9 @@
 #include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/keybind.h"
+#include "platform/pause_sign.h"
 #include "platform/volume.h"
+#include "platform/window_fit.h"
 
 namespace {
 // The picture at `factor` times the game's size, rows written directly, and
@@ -30,7 +33,8 @@ u8 shown[640 * 480];
 bool shown_valid = false;
 PALETTE allegro_pal;
 // With the server magnifying (xview.cpp): the shown frame with the volume
-// display painted over it at the game's size, while that is up.
+// display and the pause sign painted over it at the game's size, while
+// they are up.
 u8 composed[640 * 480];
 
 // The volume display over the picture's top left corner, while it is up.
@@ -38,6 +42,8 @@ bool overlay_up = false;
 long long overlay_until = 0;
 u32 overlay_seen = 0;
 bool volume_unsaved = false;
+// The pause sign in the middle of the top border, while the game is paused.
+bool sign_up = false;
 
 void on_close_button() { gr_quit_request = 1; }
 END_OF_FUNCTION(on_close_button)
@@ -67,14 +73,39 @@ void fail(const char *why) {
     std::exit(1);
 }
 
-// The largest whole factor, at most 4, at which the window fits the desktop
-// (leaving room for a title bar and a panel).
+// Our window, found on the server by a title no other window has for the
+// moment of the search.
+template <typename F>
+auto with_search_title(F search) {
+    static unsigned searches = 0;
+    char title[80];
+    std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
+                  al_now_ns());
+    set_window_title(title);
+    auto result = search(title);
+    set_window_title("Grottan");
+    return result;
+}
+
+// The largest whole factor at which the window, with a title bar, fits the
+// desktop's work area (the screen less a panel where the desktop names no
+// work area); "--scale" asks for one, kept if it fits the monitor.
 int desktop_factor(int w, int h) {
-    int dw = 0, dh = 0;
-    if (get_desktop_resolution(&dw, &dh) != 0 || dw <= 0 || dh <= 0) return 1;
-    int k = 4;
-    while (k > 1 && (w * k > dw || h * k > dh - 48)) --k;
-    return k;
+    int mx = 0, my = 0, mw = 0, mh = 0, ww = 0, wh = 0;
+    if (!with_search_title([&](const char *t) { return al_desk_monitor(t, &mx, &my, &mw, &mh); }) &&
+        (get_desktop_resolution(&mw, &mh) != 0 || mw <= 0 || mh <= 0))
+        return gr_scale >= 1 ? gr_scale : 1;
+    if (gr_scale >= 1) {
+        const int most = fit_factor(w, h, mw, mh);
+        if (gr_scale <= most || most < 1) return gr_scale;
+        std::fprintf(stderr, "grottan: --scale %d does not fit the %dx%d monitor; %d does\n", gr_scale, mw, mh, most);
+        return most;
+    }
+    const bool area = al_desk_work_area(&ww, &wh);
+    // A work area spans every monitor; the window's monitor bounds it too.
+    if (area && ww > mw) ww = mw;
+    if (area && wh > mh) wh = mh;
+    return fit_window_factor(w, h, area, ww, wh, mw, mh);
 }
 
 bool open_window(int w, int h, int k) {
@@ -89,18 +120,24 @@ bool open_window(int w, int h, int k) {
     return false;
 }
 
-// Full screen at the desktop's own size, so the monitor keeps its mode; the
-// picture is centred at the largest whole factor that fits.
+// Full screen: the game's own window, made the size of the monitor it is on
+// and asked of the window manager as a full-screen window (no mode switch,
+// no override-redirect, no grab, so a Wayland compositor's X server still
+// gives it the keyboard and puts it above its panel). The picture is
+// centred at the largest whole factor that fits.
 bool open_full_screen(int w, int h) {
-    int dw = 0, dh = 0;
-    if (get_desktop_resolution(&dw, &dh) != 0 || dw < w || dh < h) return false;
-    if (set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, dw, dh, 0, 0) != 0) return false;
-    int k = 1;
-    while (w * (k + 1) <= SCREEN_W && h * (k + 1) <= SCREEN_H) ++k;
-    factor = k;
-    pic_x = (SCREEN_W - w * k) / 2;
-    pic_y = (SCREEN_H - h * k) / 2;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    if (!with_search_title([&](const char *t) { return al_desk_monitor(t, &mx, &my, &mw, &mh); }) &&
+        get_desktop_resolution(&mw, &mh) != 0)
+        return false;
+    if (mw < w || mh < h) return false;
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, mw, mh, 0, 0) != 0) return false;
+    const int k = fit_factor(w, h, SCREEN_W, SCREEN_H);
+    factor = k < 1 ? 1 : k;
+    pic_x = (SCREEN_W - w * factor) / 2;
+    pic_y = (SCREEN_H - h * factor) / 2;
     full_screen = true;
+    with_search_title([&](const char *t) { return al_desk_fullscreen(t, true, mx, my); });
     return true;
 }
 
@@ -155,33 +192,56 @@ void changed_span(const u8 *a, const u8 *b, int w, int *lo, int *hi) {
     *hi = r;
 }
 
-// The volume display sits in the picture's top border, one unit a game pixel.
-int overlay_x() { return 4 * factor; }
-int overlay_y() { return 4 * factor; }
-int overlay_rows_bottom() {   // last game row it covers
-    const int last = (overlay_y() + vol_overlay_height(factor) - 1) / factor;
-    return last < scrnheight - 1 ? last : scrnheight - 1;
+// The volume display sits in the picture's top border at (4, 4), one unit a
+// game pixel.
+const int OVERLAY_AT = 4;
+int clamp_row(int y) { return y < scrnheight - 1 ? y : scrnheight - 1; }
+int overlay_rows_bottom() { return clamp_row(OVERLAY_AT + vol_overlay_height(1) - 1); }
+int sign_rows_top() { return pause_sign_y(); }
+int sign_rows_bottom() { return clamp_row(pause_sign_y() + pause_sign_height(1) - 1); }
+
+bool overlays_up() { return overlay_up || sign_up; }
+
+// Widens game rows top..bottom over the rows of what is painted over them.
+void overlay_rows(int *top, int *bottom) {
+    if (overlay_up) {
+        if (*top > OVERLAY_AT) *top = OVERLAY_AT;
+        if (*bottom < overlay_rows_bottom()) *bottom = overlay_rows_bottom();
+    }
+    if (sign_up) {
+        if (*top > sign_rows_top()) *top = sign_rows_top();
+        if (*bottom < sign_rows_bottom()) *bottom = sign_rows_bottom();
+    }
+}
+
+// What is up painted into a picture of the frame magnified `scale` times,
+// in the brightest and darkest colours of the palette.
+void paint_overlays(u8 *pixels, int pitch, int w, int h, int scale) {
+    u8 ink = 255, paper = 0;
+    vol_overlay_colours(gr_curpal, &ink, &paper);
+    if (overlay_up)
+        vol_overlay_paint(pixels, pitch, w, h, OVERLAY_AT * scale, OVERLAY_AT * scale, scale, ink, paper);
+    if (sign_up) pause_sign_paint(pixels, pitch, w, h, pause_sign_x() * scale, pause_sign_y() * scale, scale, ink, paper);
 }
 
 // Game rows top..bottom to the server, which magnifies them; with the
-// volume display up, its rows go too, painted over the frame.
+// volume display or the pause sign up, their rows go too, painted over the
+// frame.
 void present_xv(int top, int bottom) {
     const int w = scrnwidth;
-    if (!overlay_up) {
+    if (!overlays_up()) {
         xv_put(shown, w, 0, w, top, bottom);
         return;
     }
-    if (top > 0) top = 0;
-    if (bottom < overlay_rows_bottom()) bottom = overlay_rows_bottom();
-    std::memcpy(composed, shown, static_cast<size_t>(w) * (bottom + 1));
-    u8 ink = 255, paper = 0;
-    vol_overlay_colours(gr_curpal, &ink, &paper);
-    vol_overlay_paint(composed, w, w, scrnheight, overlay_x() / factor, overlay_y() / factor, 1, ink, paper);
+    overlay_rows(&top, &bottom);
+    const size_t from = static_cast<size_t>(w) * top;
+    std::memcpy(composed + from, shown + from, static_cast<size_t>(w) * (bottom - top + 1));
+    paint_overlays(composed, w, w, scrnheight, 1);
     xv_put(composed, w, 0, w, top, bottom);
 }
 
-// Game rows top..bottom from the shown frame to the screen, with the volume
-// display over them while it is up.
+// Game rows top..bottom from the shown frame to the screen, with what is
+// painted over them while it is up.
 void present(int top, int bottom) {
     if (top > bottom) return;
     if (xv_active()) {
@@ -189,24 +249,19 @@ void present(int top, int bottom) {
         return;
     }
     if (!magnified || !screen) return;
+    if (overlays_up()) overlay_rows(&top, &bottom);
     magnify_rows(top, bottom);
-    int y0 = top * factor, y1 = (bottom + 1) * factor;
-    if (overlay_up) {
-        u8 ink = 255, paper = 0;
-        vol_overlay_colours(gr_curpal, &ink, &paper);
-        vol_overlay_paint(magnified->line[0], static_cast<int>(magnified->line[1] - magnified->line[0]),
-                          magnified->w, magnified->h, overlay_x(), overlay_y(), factor, ink, paper);
-        if (overlay_y() < y0) y0 = overlay_y();
-        const int oy1 = overlay_y() + vol_overlay_height(factor);
-        if (oy1 > y1) y1 = oy1 < magnified->h ? oy1 : magnified->h;
-    }
+    if (overlays_up())
+        paint_overlays(magnified->line[0], static_cast<int>(magnified->line[1] - magnified->line[0]), magnified->w,
+                       magnified->h, factor);
+    const int y0 = top * factor, y1 = (bottom + 1) * factor;
     blit(magnified, screen, 0, y0, pic_x, pic_y + y0, magnified->w, y1 - y0);
 }
 
-// Columns x0..x1-1 of game rows top..bottom to the screen. With the volume
-// display up, whole rows go, so that it is painted over them.
+// Columns x0..x1-1 of game rows top..bottom to the screen. With something
+// painted over the frame, whole rows go, so that it is painted over them.
 void present_rect(int x0, int x1, int top, int bottom) {
-    if (overlay_up) {
+    if (overlays_up()) {
         present(top, bottom);
         return;
     }
@@ -221,18 +276,11 @@ void present_rect(int x0, int x1, int top, int bottom) {
          (bottom - top + 1) * k);
 }
 
-// The window is handed to the server's magnification when it can take it:
-// it is found by a title that no other window has, given for the search.
+// The window is handed to the server's magnification when it can take it.
 bool start_server_magnification() {
     if (std::getenv("GROTTAN_ALLEGRO_FLUSH")) return false;   // Allegro's own copy, to compare
-    static unsigned searches = 0;
-    char title[80];
-    std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
-                  al_now_ns());
-    set_window_title(title);
-    const bool ok = xv_open(title, scrnwidth, scrnheight, factor, pic_x, pic_y);
-    set_window_title("Grottan");
-    return ok;
+    return with_search_title(
+        [](const char *t) { return xv_open(t, scrnwidth, scrnheight, factor, pic_x, pic_y); });
 }
 
 // The palette as the window shows it: six bits a component.
@@ -280,6 +328,7 @@ void al_display_toggle() {
     remove_display_switch_callback(on_switch_in);
     xv_close();   // the window may be made anew
     const bool to_full = !full_screen;
+    if (!to_full) with_search_title([](const char *t) { return al_desk_fullscreen(t, false, 0, 0); });
     bool ok = to_full ? open_full_screen(scrnwidth, scrnheight) : false;
     if (!ok) ok = open_window(scrnwidth, scrnheight, window_factor);
     if (!ok || !after_mode_set()) {
@@ -292,6 +341,14 @@ void al_display_toggle() {
 }
 
 bool al_display_full_screen() { return full_screen; }
+
+// Up while the game is paused, over the frame it stands at.
+void gr_gfx_pausesign(int shown) {
+    if ((shown != 0) == sign_up) return;
+    sign_up = shown != 0;
+    present(sign_rows_top(), sign_rows_bottom());
+    xv_sync();
+}
 
 // Once a sample: show the volumes after a step, take them down 1.5 s after
 // the last one and keep them in their file then; a window that was covered
@@ -320,12 +377,14 @@ void gr_gfx_init() {
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
     int tries = 0;
+    al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
     if (tries == 5) {
         static char why[160];
         std::snprintf(why, sizeof why, "the graphics library would not start: %s", allegro_error);
         fail(why);
     }
+    al_identity_after_init();
     install_keyboard();
     install_timer();
     set_color_depth(8);
@@ -335,16 +394,10 @@ void gr_gfx_init() {
         allegro_exit();
         fail("the display size is larger than the program can show");
     }
-    const int k0 = (gr_scale >= 1 && gr_scale <= 4) ? gr_scale : desktop_factor(scrnwidth, scrnheight);
+    const int k0 = desktop_factor(scrnwidth, scrnheight);
     bool ok = false;
-    if (scrnwidth == 640) {   // "--fullscreen": a full-screen mode, else a window
-        ok = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, scrnwidth, scrnheight, 0, 0) == 0;
-        factor = 1;
-        window_factor = k0;
-        full_screen = ok;
-        pic_x = ok ? (SCREEN_W - scrnwidth) / 2 : 0;
-        pic_y = ok ? (SCREEN_H - scrnheight) / 2 : 0;
-    }
+    window_factor = k0;
+    if (scrnwidth == 640) ok = open_full_screen(scrnwidth, scrnheight);   // "--fullscreen"
     if (!ok) ok = open_window(scrnwidth, scrnheight, k0);
     if (!ok) {
         static char why[160];
@@ -369,17 +422,22 @@ void gr_gfx_init() {
     std::memset(shown, 0, sizeof shown);
     shown_valid = false;
     overlay_up = false;
+    sign_up = false;
     overlay_seen = vol_generation();
     if (!gr_fb || !after_mode_set()) {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
+    with_search_title([](const char *t) {
+        al_identity_icon(t);
+        return 0;
+    });
     // Keys and volumes the player has set.
     kb_defaults();
     kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
     vol_load(gr_file_path(VOL_FILE));
     overlay_seen = vol_generation();
-    al_joystick_init();
+    al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
@@ -389,6 +447,7 @@ void gr_gfx_shutdown() {
     if (volume_unsaved) vol_save(gr_file_path(VOL_FILE));
     volume_unsaved = false;
     overlay_up = false;
+    sign_up = false;
     clear_keybuf();
     remove_display_switch_callback(on_switch_out);
     remove_display_switch_callback(on_switch_in);
@@ -397,8 +456,10 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    al_desk_close();
     allegro_exit();   // closes the window
     al_ticklog_write();
 }
