@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's document and its operations over the game's level tables.
 #include "editor/document.h"
 #include <algorithm>

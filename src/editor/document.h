@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cavern editor's document: the twenty caverns of a level set, held in
 // the game's own level tables, with every change undoable. The cavern being
 // edited is EDcave; every operation acts on it.

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-edit: the cavern editor. Opens a level set or cavern sources,
 // shows the cavern as the game draws it, and saves it as source or as a
 // level set of twenty caverns.
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "flow/game.h"
 #include "platform/gr.h"
 #include "platform/pointer.h"
+#include "shell/places.h"
 #include "shell/shell.h"
 
 std::string EDset_path;
@@ -71,15 +72,12 @@ int main(int argc, char **argv) {
         files.push_back(fs::absolute(a));
     }
 
-    // The game's graphics and set lie beside the program.
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    EDprogram_dir = n > 0 ? fs::path(std::string(exe, n)).parent_path().string() : fs::current_path().string();
-    const fs::path here = fs::current_path();
-    if (chdir(EDprogram_dir.c_str()) != 0) {
-        std::perror(EDprogram_dir.c_str());
-        return 1;
-    }
+    // The game's graphics and set: beside the program, or for an installed
+    // game where its data is kept. The route finder lies beside the editor.
+    EnterProgramDir(argc > 0 ? argv[0] : nullptr);
+    EDprogram_dir = ProgramDir.empty() ? fs::current_path().string() : ProgramDir;
+    const std::string data_dir = fs::current_path().string();
+    const fs::path here = StartDir.empty() ? fs::current_path() : fs::path(StartDir);
 
     fs::path set;
     std::vector<fs::path> caves;
@@ -94,7 +92,7 @@ int main(int argc, char **argv) {
         }
     }
     const bool new_set = !set.empty() && !fs::exists(set);
-    const std::string opened = ed_open_set(set.empty() || new_set ? EDprogram_dir + "/set0.lev" : set.string());
+    const std::string opened = ed_open_set(set.empty() || new_set ? data_dir + "/set0.lev" : set.string());
     if (!opened.empty()) {
         std::fprintf(stderr, "grottan-edit: %s\n", opened.c_str());
         return 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The validator's findings for one cavern, each placed on the map where the
 // text names a place: a cell, a map index, a pixel position, or the thing
 // (guardian, key, exit) it is about.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse and the keys of the editor: tools on the map, values in the
 // panel, and the commands.
 #include <algorithm>

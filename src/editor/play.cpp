@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play it now: the edited cavern in the game's own frame of play, in the
 // editor's window, until Esc, a death or the exit.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asking the route finder, grottan-solve, whether the cavern can be
 // finished: the set as edited goes to a directory of its own beside the
 // game's graphics, the finder runs there as a program of its own while the
@@ -106,7 +107,8 @@ void ed_route_start() {
     std::ofstream(work + "/set0.lev", std::ios::binary).write(reinterpret_cast<const char *>(set.data()),
                                                               static_cast<std::streamsize>(set.size()));
     std::error_code ec;
-    std::filesystem::create_directory_symlink(EDprogram_dir + "/gfxdata", work + "/gfxdata", ec);
+    // The graphics are the game's own: the editor works in their directory.
+    std::filesystem::create_directory_symlink(std::filesystem::current_path() / "gfxdata", work + "/gfxdata", ec);
     solved_cave = EDcave;
     solver = run({solve, "--dir", work, "--cavern", std::to_string(EDcave), "-o", work + "/route.keys"},
                  work + "/solve.log");

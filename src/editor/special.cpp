@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five caverns whose number gives them a hazard of their own, and the
 // places that hazard needs kept as the game has them.
 #include "editor/document.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the editor's window: the cavern by the game's own code, then the
 // marks over it and the panels around it.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's window: the cavern drawn by the game at the top left, the
 // tools and the cavern's values down the right, the validator's findings
 // underneath. Everything is laid out in the frame buffer's pixels, which

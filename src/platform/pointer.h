@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse and typed keys, for a program that edits rather than plays
 // (the cavern editor). The game itself reads only gr_keyb_pressed.
 #pragma once

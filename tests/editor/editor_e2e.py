@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The cavern editor in a real window: a blank cavern drawn with the mouse,
 played at once in the game's frame of play, a route asked of the route
 finder, saved as a level set, and that set played by the game with -f.

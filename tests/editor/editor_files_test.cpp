@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening and saving: a level set saved unchanged is the same file, every
 // cavern of set0 goes through its source and back to the same record, and
 // what cannot be saved is refused with the reason.

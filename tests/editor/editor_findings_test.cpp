@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The validator runs on the cavern as it is edited: a change that breaks a
 // rule shows a finding placed on the cell it is about, and undoing the
 // change takes the finding away.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every kind of change the editor makes, what it does to the cavern, and
 // that one undo takes it back exactly and one redo brings it again.
 #include <functional>

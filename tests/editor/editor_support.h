@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the editor's tests share: the build's set0.lev opened as the
 // document, and file helpers.
 #pragma once

@@ -1,7 +1,9 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # install_check.sh BUILD: `cmake --install` puts the editor beside the game,
 # a launcher for it on PATH and its manual page in section 6; the launcher
-# starts the installed editor.
+# starts the installed editor, which finds the game's data where it was
+# installed (without a display it gets as far as opening the window).
 set -u
 build=$1
 dest=$(mktemp -d) || exit 1
@@ -15,6 +17,11 @@ done
 [ -f "$dest/share/man/man6/grottan-edit.6" ] || { echo "no manual page grottan-edit.6 in section 6"; exit 1; }
 out=$("$dest/bin/grottan-edit" --version) || { echo "the launcher did not start the editor"; exit 1; }
 case $out in
-    "grottan-edit "*) echo "installed: $out" ;;
+    "grottan-edit "*) ;;
     *) echo "the launcher printed '$out'"; exit 1 ;;
+esac
+said=$(cd / && env -u DISPLAY "$dest/bin/grottan-edit" 2>&1)
+case $said in
+    *"no display"*) echo "installed: $out, finds its data" ;;
+    *) echo "the installed editor did not reach the window: $said"; exit 1 ;;
 esac

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The pictures of docs/editor.md, taken from the real editor in a window of
 its own under a private X server:
 

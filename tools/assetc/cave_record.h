@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where each field of a cavern's 746-byte record lies (16-bit values
 // little-endian), for the cavern source's parser and its writer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cavern source written back from a record: the compiler's own format,
 // the fields in the order the caverns under assets/ give them. What is
 // written is compiled again before it is handed out, so a source from here

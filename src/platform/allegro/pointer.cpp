@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse and typed keys over Allegro, for the cavern editor.
 #include <allegro.h>
 #include "platform/gr.h"
