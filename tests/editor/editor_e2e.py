@@ -135,11 +135,10 @@ def scenario(build, artifacts):
 
         # Play it now: the miner walks right through both keys into the exit.
         ed.key("p")
-        time.sleep(0.5)
-        playing = ed.shot()
+        playing = wait_for("the game to take the window",
+                           lambda: (lambda p: p if p.pixel(ED_W - 20, 20) != drawn.pixel(ED_W - 20, 20) else None)(
+                               ed.shot()), 10)
         s.save("playing.png", playing)
-        check(playing.pixel(ED_W - 20, 20) != drawn.pixel(ED_W - 20, 20),
-              "the window still shows the editor's panels after P")
         ed.xdo("keydown", "--window", ed.window, "p")
         try:
             wait_for("the cavern to be completed", lambda: "COMPLETED" in ed.stderr(), 30, 0.1)
