@@ -35,6 +35,8 @@ namespace {
 enum Drag { NONE, PAINT, BELT, START, EXIT, KEY, SWITCH, GUARD, GUARD_LO, GUARD_HI };
 Drag drag = NONE;
 int drag_col = 0, drag_row = 0, drag_code = 0;
+// A key, switch or guardian dragged goes by whole cells from where it was.
+int press_col = 0, press_row = 0, held_x = 0, held_y = 0;
 int last_buttons = 0;
 bool quit_asked = false;
 
@@ -84,7 +86,7 @@ int guardian_at(char kind, int px, int py, int *part) {
 void press_map(int px, int py, bool right) {
     const int col = px / 8, row = py / 8, c = EDcave;
     const EdTool &t = ed_tools[EDtool];
-    drag_col = col, drag_row = row;
+    drag_col = press_col = col, drag_row = press_row = row;
     if (t.cell >= 0) {
         drag = PAINT;
         drag_code = right ? 0 : t.cell;
@@ -117,6 +119,7 @@ void press_map(int px, int py, bool right) {
         if (k < 0 && ed_add_key(col * 8, row * 8)) k = key_at(px, py);
         if (k < 0) { ed_group_end(); EDstatus = "A CAVERN HOLDS FIVE KEYS AT MOST"; return; }
         EDselkind = 'k', EDsel = k, drag = KEY;
+        held_x = KEYx[c][k], held_y = KEYy[c][k];
         return;
     }
     case 's': {
@@ -126,6 +129,7 @@ void press_map(int px, int py, bool right) {
         if (k < 0 && ed_add_switch(col * 8, row * 8)) k = switch_at(px, py);
         if (k < 0) { ed_group_end(); EDstatus = "A CAVERN HOLDS TWO SWITCHES AT MOST"; return; }
         EDselkind = 's', EDsel = k, drag = SWITCH;
+        held_x = SWITCHx[c][k], held_y = SWITCHy[c][k];
         return;
     }
     case 'h': case 'v': {
@@ -147,6 +151,7 @@ void press_map(int px, int py, bool right) {
         }
         EDselkind = kind, EDsel = k;
         drag = part < 0 ? GUARD_LO : part > 0 ? GUARD_HI : GUARD;
+        held_x = kind == 'h' ? HROBOx[c][k] : VROBOx[c][k], held_y = kind == 'h' ? HROBOy[c][k] : VROBOy[c][k];
         point_props_at(kind, k);
         return;
     }
@@ -165,9 +170,14 @@ void move_map(int px, int py) {
         return;
     case START: ed_set_start(col * 8, (row - 1) * 8); break;
     case EXIT: ed_set_exit(col * 8, (row - 1) * 8); break;
-    case KEY: ed_move_key(EDsel, col * 8, row * 8); break;
-    case SWITCH: ed_move_switch(EDsel, col * 8, row * 8); break;
-    case GUARD: ed_move_guardian(EDselkind, EDsel, col * 8, (row - 1) * 8); break;
+    case KEY: case SWITCH: case GUARD: {
+        if (col == drag_col && row == drag_row) break;
+        const int x = held_x + (col - press_col) * 8, y = held_y + (row - press_row) * 8;
+        if (drag == KEY) ed_move_key(EDsel, x, y);
+        else if (drag == SWITCH) ed_move_switch(EDsel, x, y);
+        else ed_move_guardian(EDselkind, EDsel, x, y);
+        break;
+    }
     case GUARD_LO: case GUARD_HI: {
         const bool h = EDselkind == 'h';
         const int lo = h ? HROBOmin[c][EDsel] : VROBOmin[c][EDsel], hi = h ? HROBOmax[c][EDsel] : VROBOmax[c][EDsel];
@@ -312,5 +322,12 @@ bool ed_handle_input() {
     last_buttons = b;
     int ctrl = 0, shift = 0;
     for (int k; (k = gr_keyb_typed(&ctrl, &shift)) != GRT_NONE;) command(k, ctrl != 0, shift != 0);
+    // The window's close button (or a signal) with changes not saved asks
+    // once more, as Esc does.
+    if (gr_sys_quit_requested() && ed_modified() && !quit_asked) {
+        quit_asked = true;
+        gr_quit_request = 0;
+        EDstatus = "NOT SAVED: CLOSE AGAIN TO LEAVE ANYWAY";
+    }
     return !gr_sys_quit_requested();
 }

@@ -76,6 +76,16 @@ class Editor:
         self.xdo("mouseup", 1)
         time.sleep(0.1)
 
+    def drag_px(self, a, b):
+        """The same from cavern pixel a to cavern pixel b."""
+        self.move((PLAY_X + a[0]) * SCALE + 1, (PLAY_Y + a[1]) * SCALE + 1)
+        self.xdo("mousedown", 1)
+        time.sleep(0.1)
+        self.move((PLAY_X + b[0]) * SCALE + 1, (PLAY_Y + b[1]) * SCALE + 1)
+        time.sleep(0.1)
+        self.xdo("mouseup", 1)
+        time.sleep(0.1)
+
     def click(self, cell):
         self.drag(cell, cell)
 
@@ -162,6 +172,12 @@ def scenario(build, artifacts):
         check(m, "the route finder found no route: %r" % ed.stderr())
         check(0 < int(m.group(2)) <= int(m.group(3)), "the route leaves %s of %s air" % (m.group(2), m.group(3)))
 
+        # A walking guardian high up, its patrol shortened by dragging the
+        # handle at its right end: it starts at x 192 with a patrol to 216.
+        ed.key("h")
+        ed.click((24, 6))
+        ed.drag_px((216 + 15, 40 + 17), (200 + 15, 40 + 17))
+
         # Saved as a level set: twenty caverns, the drawing in the first.
         ed.key("ctrl+s")
         try:
@@ -171,6 +187,10 @@ def scenario(build, artifacts):
         with open(lev, "rb") as f:
             data = f.read()
         check(all(data[11 * 32 + c] == MAP_FLOOR for c, _ in floor), "the saved map lacks the floor")
+        u16 = lambda off: data[off] | data[off + 1] << 8
+        check((u16(630), u16(638), u16(646), u16(654)) == (192, 40, 192, 200),
+              "the guardian is saved at x %d, y %d with a patrol %d..%d, not 192, 40, 192..200"
+              % (u16(630), u16(638), u16(646), u16(654)))
         with open(os.path.join(build, "set0.lev"), "rb") as f:
             check(data[RECORD:] == f.read()[RECORD:], "the other caverns of the set were changed")
         ed.key("Escape")
