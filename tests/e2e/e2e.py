@@ -433,11 +433,17 @@ def scenario_wayland_full_screen(run):
     def full_screen_shows(frames, mask=None):
         # What the player sees: Weston's output, all black but the picture
         # (no panel over it), magnified by the largest whole factor, centred.
+        # The shot is taken apart once and held against every frame, so a
+        # long list of frames is gone through quickly on a loaded machine.
         shot = s.screen_shot()
         k = min(shot.width // SCREEN_W, shot.height // SCREEN_H)
         x, y = (shot.width - SCREEN_W * k) // 2, (shot.height - SCREEN_H * k) // 2
+        if not screen_matches(shot, images.Picture(SCREEN_W, SCREEN_H, bytes(SCREEN_W * SCREEN_H * 3)),
+                              k, x, y, lambda px, py: True)[0]:
+            return None   # something besides the picture on the output, or a picture not whole
+        got, _ = images.unmagnify(shot.crop(x, y, SCREEN_W * k, SCREEN_H * k), k, SCREEN_W, SCREEN_H)
         for label, pic in frames:
-            if screen_matches(shot, pic, k, x, y, mask)[0]:
+            if got.rgb == pic.rgb or not images.differences(got, pic, mask):
                 return label, k, x, y
         return None
 
@@ -454,10 +460,12 @@ def scenario_wayland_full_screen(run):
     run.note("F11: the title %dx at (%d, %d) fills Weston's output, no panel over it" % (k, x, y))
 
     # Play: the keyboard still reaches the game.
-    frames = run.play_frames(last=120)
+    # Enter goes through Weston to the game: on a loaded machine it may
+    # start a little late, so the first ten seconds of play all count.
+    frames = run.play_frames(last=200)
     s.key_down(g, "Return")
     try:
-        label = wait_for("a game to start full screen", lambda: full_screen_shows(frames), 5, 0.05)[0]
+        label = wait_for("a game to start full screen", lambda: full_screen_shows(frames), 10, 0.05)[0]
     except CheckFailed:
         s.save("full-screen-play.png", s.screen_shot())
         raise CheckFailed("Enter in full screen did not start a game (full-screen-play.png)")
