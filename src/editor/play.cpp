@@ -19,6 +19,9 @@ void ed_play() {
         }
     EDstatus = "PLAYING: ESC COMES BACK";
     ed_draw();
+    // The key that asked for play is let go first (for two seconds at most):
+    // P is also the game's "right" and would walk the miner off at once.
+    for (int tick = 0; tick < 120 && gr_keyb_pressed(255) && !gr_sys_quit_requested(); ++tick) gr_gfx_waitvr();
     xoffset = ED_PLAY_X;
     yoffset = ED_PLAY_Y;
 
