@@ -19,9 +19,14 @@ struct Change {
     int cave;
     Record before, after;
     std::string what;
+    // A cavern moved to another number changes a second one too.
+    int other = -1;
+    Record other_before, other_after;
 };
 std::vector<Change> undo_stack, redo_stack;
 std::vector<u8> saved_set;      // the set as last opened or saved
+struct Edit;
+std::vector<Edit *> groups;     // the drags under way
 
 // One change in the making: the cavern's record before, and on leaving the
 // scope, the change goes on the undo stack if anything is different.
@@ -38,7 +43,7 @@ struct Edit {
         if (!outer) return;
         Record after = ed_record(cave);
         if (after == before) return;
-        undo_stack.push_back({cave, before, after, what});
+        undo_stack.push_back({cave, before, after, what, -1, {}, {}});
         redo_stack.clear();
     }
 };
@@ -413,6 +418,18 @@ void ed_clear_cavern() {
     }
 }
 
+void ed_move_cavern(int to) {
+    const int from = EDcave;
+    if (to < 0 || to >= NUM_CAVERNS || to == from || !groups.empty()) return;
+    const Record a = ed_record(from), b = ed_record(to);
+    loadgame_record(from, b.data());
+    loadgame_record(to, a.data());
+    std::swap(EDsource[from], EDsource[to]);
+    undo_stack.push_back({from, a, b, "move the cavern", to, b, a});
+    redo_stack.clear();
+    EDcave = to;
+}
+
 // ---- properties -----------------------------------------------------------------
 
 std::vector<EdProp> ed_props() {
@@ -449,10 +466,6 @@ bool ed_set(const std::string &name, int value) {
 
 // ---- undo -------------------------------------------------------------------------
 
-namespace {
-std::vector<Edit *> groups;
-}
-
 void ed_group_begin(const char *what) { groups.push_back(new Edit(what)); }
 
 void ed_group_end() {
@@ -466,6 +479,7 @@ bool ed_undo() {
     Change ch = undo_stack.back();
     undo_stack.pop_back();
     loadgame_record(ch.cave, ch.before.data());
+    if (ch.other >= 0) loadgame_record(ch.other, ch.other_before.data());
     EDcave = ch.cave;
     redo_stack.push_back(ch);
     return true;
@@ -476,7 +490,8 @@ bool ed_redo() {
     Change ch = redo_stack.back();
     redo_stack.pop_back();
     loadgame_record(ch.cave, ch.after.data());
-    EDcave = ch.cave;
+    if (ch.other >= 0) loadgame_record(ch.other, ch.other_after.data());
+    EDcave = ch.other >= 0 ? ch.other : ch.cave;
     undo_stack.push_back(ch);
     return true;
 }

@@ -55,6 +55,9 @@ void ed_set_patrol(char kind, int k, int lo, int hi);
 void ed_remove_guardian(char kind, int k);
 // The name plate: up to 32 characters, centred as the caverns are.
 void ed_set_name(const std::string &name);
+// The cavern moves to number `to` (and the one there to its place), taking
+// on that number's kind; the editor follows it.
+void ed_move_cavern(int to);
 // A blank cavern: walls round the edge, a floor, the miner, one key, the exit.
 void ed_clear_cavern();
 

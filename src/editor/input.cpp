@@ -235,6 +235,11 @@ void command(int k, bool ctrl, bool shift) {
         return;
     }
     if (k != GRT_ESC) quit_asked = false;
+    if (ctrl && (k == GRT_PGUP || k == GRT_PGDN)) {
+        ed_move_cavern((EDcave + (k == GRT_PGUP ? 19 : 1)) % 20);
+        EDstatus = std::string("NOW CAVERN ") + std::to_string(EDcave) + ": " + ed_kind_name(EDcave);
+        return;
+    }
     if (ctrl) {
         if (k == 'z' && !shift) EDstatus = ed_undo() ? "UNDONE" : "NOTHING TO UNDO";
         if (k == 'y' || (k == 'z' && shift)) EDstatus = ed_redo() ? "REDONE" : "NOTHING TO REDO";

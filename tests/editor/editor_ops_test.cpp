@@ -70,6 +70,11 @@ const OpCase kOps[] = {
     {"a block picture", 1, [] { ed_set("floor.gfx", 2); }, [](int c) { return PLAT1gfx[c] == 2; }},
     {"the name plate, centred", 1, [] { ed_set_name("Tin Mine"); },
      [](int c) { return std::string(reinterpret_cast<char *>(title[c]), 32) == std::string(12, ' ') + "Tin Mine" + std::string(12, ' '); }},
+    {"move the cavern to the lair's number, swapping with it", 1, [] { ed_move_cavern(4); },
+     [](int) {
+         return EDcave == 4 && std::string(reinterpret_cast<char *>(title[4]), 20).find("Biscuit") != std::string::npos &&
+                std::string(reinterpret_cast<char *>(title[1]), 32).find("Biscuit") == std::string::npos;
+     }},
     {"clear the cavern: one change", 1, [] { ed_clear_cavern(); },
      [](int c) { return map[c][5 * 32 + 5] == 0 && map[c][0] == 3 && HROBOx[c][0] == NONE16 && KEYx[c][1] == NONE16; }},
 };

@@ -56,8 +56,10 @@ void gr_mouse_read(int *x, int *y, int *buttons) {
 }
 
 int gr_keyb_typed(int *ctrl, int *shift) {
-    *ctrl = (key_shifts & KB_CTRL_FLAG) != 0;
-    *shift = (key_shifts & KB_SHIFT_FLAG) != 0;
+    // The modifier flags, or the keys themselves where a server sends key
+    // events without the modifier state.
+    *ctrl = (key_shifts & KB_CTRL_FLAG) || key[KEY_LCONTROL] || key[KEY_RCONTROL];
+    *shift = (key_shifts & KB_SHIFT_FLAG) || key[KEY_LSHIFT] || key[KEY_RSHIFT];
     if (!keypressed()) return GRT_NONE;
     const int k = readkey();
     const int scan = k >> 8, ascii = k & 0xFF;
