@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "data/datafile.h"
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
@@ -77,17 +78,18 @@ const Field fields[] = {
 #undef B
 #undef W
 
-// Stores what the bytes deliver of one field; missing bytes leave the entry.
+// Stores what the bytes deliver of one field; missing bytes leave the entry
+// (a 16-bit value cut after its low byte keeps its high one).
 long read_field(const Field &f, int cave, const u8 *data, long size, long pos) {
-    int n = f.count * f.width;
-    for (int i = 0; i < n && pos + i < size; ++i) {
-        if (f.width == 1) {
-            static_cast<u8 *>(f.dest)[cave * f.count + i] = data[pos + i];
-        } else {
-            u16 &v = static_cast<u16 *>(f.dest)[cave * f.count + i / 2];
-            if (i & 1) v = static_cast<u16>((v & 0x00FF) | (data[pos + i] << 8));
-            else v = static_cast<u16>((v & 0xFF00) | data[pos + i]);
-        }
+    const long n = f.count * f.width;
+    const long have = pos >= size ? 0 : (size - pos < n ? size - pos : n);
+    if (f.width == 1) {
+        std::memcpy(static_cast<u8 *>(f.dest) + cave * f.count, data + pos, static_cast<size_t>(have));
+    } else {
+        u16 *v = static_cast<u16 *>(f.dest) + cave * f.count;
+        long i = 0;
+        for (; i + 1 < have; i += 2) v[i / 2] = static_cast<u16>(data[pos + i] | (data[pos + i + 1] << 8));
+        if (i < have) v[i / 2] = static_cast<u16>((v[i / 2] & 0xFF00) | data[pos + i]);
     }
     return pos + n;
 }
@@ -130,13 +132,18 @@ void cleargame() {
 }
 
 void loadgame() {
-    FILE *fp = std::fopen(LevelSetFile(), "rb");
-    if (!fp) {
+    long long size = 0;
+    FILE *fp = open_data_file(LevelSetFile(), &size);
+    std::vector<u8> buf(LEVEL_FILE_SIZE);
+    long got = fp ? static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp)) : 0;
+    if (!fp || std::ferror(fp)) {
         std::fprintf(stderr, "Could not load %s\n", dataname);
         std::exit(-1);
     }
-    std::vector<u8> buf(LEVEL_FILE_SIZE);
-    long got = static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp));
     std::fclose(fp);
+    // It plays on: a short set leaves the caverns it lacks empty, a long
+    // one's extra bytes are not read. Whoever made it hears of it once.
+    if (size != LEVEL_FILE_SIZE)
+        std::fprintf(stderr, "Level set %s is %lld bytes, not %d\n", dataname, size, LEVEL_FILE_SIZE);
     loadgame_bytes(buf.data(), got);
 }

@@ -14,6 +14,10 @@ extern u32 gr_retraces;
 // Set by the back end when the program is asked to quit from outside.
 extern volatile int gr_quit_request;
 
+// The quit signals held back (true) or let through again (false) by the
+// calling thread; a signal that came meanwhile is delivered at the release.
+void gr_sys_hold_signals(bool hold);
+
 void gr_fb_create(int w, int h);
 void gr_fb_destroy();
 void gr_set_offsets();

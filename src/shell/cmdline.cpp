@@ -43,8 +43,11 @@ void version() {
     std::printf("\n");
 }
 
-static void bad_option(const char *arg) {
-    std::printf("Bad option: %s", arg);
+// An option's bad value is named with the option ("--scale 0"). Nothing
+// here may need freeing: the fuzzer leaves through cmdline_exit by longjmp.
+static void bad_option(const char *arg, const char *value = nullptr) {
+    if (value) std::printf("Bad option: %s %s", arg, value);
+    else std::printf("Bad option: %s", arg);
     usage();
     std::fflush(stdout);
     cmdline_exit(-1);
@@ -89,7 +92,7 @@ void cmdline(int argc, char **argv) {
             // when the window opens.
             char *end = nullptr;
             const long k = std::strtol(n, &end, 10);
-            if (n[0] < '1' || n[0] > '9' || *end || k > 64) bad_option(n);
+            if (n[0] < '1' || n[0] > '9' || *end || k > 64) bad_option(a, n);
             gr_scale = static_cast<int>(k);
         } else if (!std::strcmp(a, "--record")) {
             if (i + 1 >= argc) { bad_option(a); return; }

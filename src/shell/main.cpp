@@ -11,6 +11,7 @@
 #include "frontend/frontend.h"
 #include "platform/gr.h"
 #include "render/render.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 // Globals with a start value, back to it, so main can run more than once in
@@ -26,10 +27,12 @@ static void reset_program_state() {
     dataname_path.clear();
     std::memset(PALblack, 0, sizeof PALblack);
     cleargame();
+    gr_sys_forget_signals();
 }
 
 int GrottanMain(int argc, char **argv) {
     reset_program_state();
+    gr_sys_catch_signals();
     EnterProgramDir(argc > 0 ? argv[0] : nullptr);
     cmdline(argc, argv);
     LoadInfo();
@@ -38,6 +41,9 @@ int GrottanMain(int argc, char **argv) {
     loadgame();
     // The platform keeps the player's keys and volumes beside the settings.
     gr_sys_filedir(std::filesystem::path(SettingsPath()).parent_path().c_str());
+    // A signal during the loading ends the program before a window opens;
+    // from here on it asks for the orderly quit.
+    gr_sys_leave_if_signalled();
     gr_gfx_init();
     gr_gfx_palset(PALmain);
     gr_gfx_cls(0);
@@ -60,6 +66,7 @@ int GrottanMain(int argc, char **argv) {
     gr_gfx_palset(PALblack);
     gr_gfx_flush();
     gr_gfx_shutdown();
+    replay_restore_player_settings();
     SaveInfo();
     version();
     std::fflush(stdout);

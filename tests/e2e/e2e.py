@@ -13,11 +13,14 @@ import argparse
 import array
 import math
 import os
+import random
 import re
+import resource
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -764,6 +767,16 @@ def scenario_bad_starts(run):
     check(g.settings() is None, "without DISPLAY the settings file was written")
     run.note("without DISPLAY: %r, status %d" % (lines[0], status))
 
+    # A display where no server runs: the message names it.
+    free = next(":%d" % n for n in range(600, 700) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    g = s.start_game(s.game_copy(), env={"DISPLAY": free})
+    status = s.wait_exit(g)
+    lines = g.stderr().splitlines()
+    check(status > 0, "DISPLAY=%s: status %d" % (free, status))
+    check(len(lines) == 1 and ('"%s"' % free) in lines[0],
+          "DISPLAY=%s without a server: stderr %r, want one line naming the display" % (free, g.stderr()))
+    run.note("DISPLAY=%s without a server: %r, status %d" % (free, lines[0], status))
+
     help_text = subprocess.run([os.path.join(run.build, "grottan"), "--help"],
                                stdout=subprocess.PIPE).stdout.decode("latin-1")
     g = s.start_game(s.game_copy(), ["-x"])
@@ -773,6 +786,75 @@ def scenario_bad_starts(run):
           "bad option: stdout %r, want 'Bad option: -x' and the help text" % g.stdout())
     check(g.settings() is None, "a bad option wrote the settings file")
     run.note("bad option -x: the message, the help text, status 255")
+
+
+def scenario_signals(run):
+    """SIGINT or SIGTERM at a random moment of the first 150 ms of a start:
+    the orderly quit, or, before the window is opened, an end by that same
+    signal with nothing written; never a crash, never a signal lost."""
+    s = run.s
+    launches, workers = 200, 6
+    seed = int(os.environ.get("GROTTAN_SIGNAL_SEED") or time.time_ns() % 1000000)
+    run.note("seed %d (GROTTAN_SIGNAL_SEED repeats the run)" % seed)
+    rng = random.Random(seed)
+    plan = [(rng.uniform(0.0, 0.150), rng.choice([signal.SIGINT, signal.SIGTERM])) for _ in range(launches)]
+    copies = [s.game_copy() for _ in range(workers)]
+    banner = version_banner(run.build)
+    outcomes, faults = {}, []
+
+    def launch(i, directory):
+        delay, sig = plan[i]
+        settings = os.path.join(directory, "gr-conf.cfg")
+        if os.path.exists(settings):
+            os.remove(settings)
+        g = s.start_game(directory)
+        time.sleep(delay)
+        g.proc.send_signal(sig)
+        try:
+            status = g.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            g.proc.kill()
+            g.proc.wait(3)
+            return "lost", "%s at %.1f ms was lost: still running 10 s later" % (sig.name, delay * 1000)
+        what = "%s at %.1f ms" % (sig.name, delay * 1000)
+        if status == 0:
+            if g.stdout() != banner or g.settings() is None or len(g.settings()) != 8:
+                return "fault", "%s: status 0 without the banner and the settings; stdout %r" % (what, g.stdout())
+            return "orderly quit", None
+        if status == -sig:
+            if g.stdout() or g.settings() is not None:
+                return "fault", "%s: ended by the signal after writing; stdout %r" % (what, g.stdout())
+            return "ended by the signal", None
+        return "fault", "%s: status %d, stderr %r" % (what, status, g.stderr()[-300:])
+
+    def worker(w):
+        for i in range(w, launches, workers):
+            kind, fault = launch(i, copies[w])
+            outcomes[kind] = outcomes.get(kind, 0) + 1
+            if fault:
+                faults.append(fault)
+
+    # The program starts as from a terminal, SIGINT not ignored: a runner
+    # that ignores it would pass that on, and a signal in the milliseconds
+    # before the program's first instruction would be dropped by the system.
+    if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+    # A crash dumps a core where the program started, as far as the hard
+    # limit lets it; the statuses tell a crash in any case.
+    core_limit = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (core_limit[1], core_limit[1]))
+    try:
+        threads = [threading.Thread(target=worker, args=(w,)) for w in range(workers)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        resource.setrlimit(resource.RLIMIT_CORE, core_limit)
+    cores = [os.path.join(d, f) for d in copies + [s.tmp] for f in os.listdir(d) if f.startswith("core")]
+    run.note(", ".join("%s %d" % kv for kv in sorted(outcomes.items())))
+    check(not faults, "%d of %d launches went wrong:\n  %s" % (len(faults), launches, "\n  ".join(faults[:20])))
+    check(not cores, "cores were dumped: %s" % cores)
 
 
 def scenario_pad(run):
@@ -868,6 +950,7 @@ SCENARIOS = {
     "two_monitors": (scenario_two_monitors, False, False, "1824x768x24"),
     "fullscreen_option": (scenario_fullscreen_option, False),
     "bad_starts": (scenario_bad_starts, False),
+    "signals": (scenario_signals, False),
     "pad": (scenario_pad, False),
 }
 

@@ -7,6 +7,7 @@
 
 struct ChildResult {
     int status;           // exit status 0..255, or -1 if the child did not exit
+    int signal;           // the signal that ended the child, or 0
     std::string out;      // what it wrote on standard output
     std::string err;      // what it wrote on standard error
 };

@@ -3,7 +3,6 @@
 // The game draws into the shared 8-bit gr_fb; only the flush magnifies it,
 // by a whole factor, nearest neighbour, so every game pixel is a square.
 #include <allegro.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,17 +50,6 @@ void on_switch_out() { kb_focus_out(); }
 END_OF_FUNCTION(on_switch_out)
 void on_switch_in() { kb_focus_in(); }
 END_OF_FUNCTION(on_switch_in)
-
-// The first SIGTERM or SIGINT asks for the orderly quit; a second one while
-// that is still pending ends the program at once, should a loop not listen.
-void on_signal(int sig) {
-    if (gr_quit_request) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-        return;
-    }
-    gr_quit_request = 1;
-}
 
 void rest_without_allegro(int ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
@@ -373,12 +361,25 @@ void al_overlay_update() {
 
 void gr_gfx_init() {
     gr_set_offsets();
-    if (!al_display_available()) fail("is DISPLAY set?");
+    if (!al_display_available()) {
+        static char why[200];
+        const char *name = std::getenv("DISPLAY");
+        if (!name || !*name) std::snprintf(why, sizeof why, "DISPLAY is not set");
+        else std::snprintf(why, sizeof why, "cannot open display \"%.150s\"", name);
+        fail(why);
+    }
+    // allegro_init puts handlers of its own on SIGINT and SIGTERM, which
+    // close the library from inside whatever call it is in (a crash); the
+    // signals wait until ours are back, and then ask for the orderly quit.
+    gr_sys_hold_signals(true);
+    gr_sys_leave_if_signalled();
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
     int tries = 0;
     al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
+    gr_sys_catch_signals();
+    gr_sys_hold_signals(false);
     if (tries == 5) {
         static char why[160];
         std::snprintf(why, sizeof why, "the graphics library would not start: %s", allegro_error);
@@ -414,9 +415,6 @@ void gr_gfx_init() {
     LOCK_FUNCTION(on_close_button);
     LOCK_FUNCTION(on_switch_out);
     LOCK_FUNCTION(on_switch_in);
-    // After allegro_init, which puts handlers of its own on these signals.
-    std::signal(SIGTERM, on_signal);
-    std::signal(SIGINT, on_signal);
 
     gr_fb_create(scrnwidth, scrnheight);
     std::memset(shown, 0, sizeof shown);
