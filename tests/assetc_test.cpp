@@ -519,10 +519,11 @@ TEST(AssetcSamples, ShapesOfTheThreeSounds) {
     }
     // The chime is bright: well above 1 kHz.
     EXPECT_GT(crossings(pick, 0, pick.size() / 3) / (pick.size() / 3.0 / 22050) / 2, 1000.0);
-    // The blip sits at a middle pitch, so 0.6 to 3 times it stays pleasant.
+    // The blip sits near 1 kHz: a jump plays it at 1.64 times and more, above
+    // the in-game melodies (which stay below 1,050 Hz), and 3 times stays short of shrill.
     double blip_hz = crossings(jump, 0, jump.size()) / (jump.size() / 22050.0) / 2;
-    EXPECT_GT(blip_hz, 200.0);
-    EXPECT_LT(blip_hz, 700.0);
+    EXPECT_GT(blip_hz, 800.0);
+    EXPECT_LT(blip_hz, 1400.0);
     // The death sound falls.
     size_t q = die.size() / 4;
     EXPECT_GT(crossings(die, 0, q), 2 * crossings(die, 2 * q, 3 * q));

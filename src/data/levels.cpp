@@ -93,7 +93,33 @@ long read_field(const Field &f, int cave, const u8 *data, long size, long pos) {
     }
     return pos + n;
 }
+// The bytes of one field, the inverse of read_field.
+long write_field(const Field &f, int cave, u8 *data, long pos) {
+    int n = f.count * f.width;
+    for (int i = 0; i < n; ++i) {
+        if (f.width == 1) data[pos + i] = static_cast<const u8 *>(f.dest)[cave * f.count + i];
+        else {
+            u16 v = static_cast<const u16 *>(f.dest)[cave * f.count + i / 2];
+            data[pos + i] = static_cast<u8>((i & 1) ? v >> 8 : v & 0xFF);
+        }
+    }
+    return pos + n;
+}
 }  // namespace
+
+void loadgame_record(int cave, const u8 *record) {
+    long pos = 0;
+    for (const Field &f : fields) pos = read_field(f, cave, record, LEVEL_RECORD_SIZE, pos);
+}
+
+void savegame_record(int cave, u8 *record) {
+    long pos = 0;
+    for (const Field &f : fields) pos = write_field(f, cave, record, pos);
+}
+
+void savegame_bytes(u8 *data) {
+    for (int cave = 0; cave < NUM_CAVERNS; ++cave) savegame_record(cave, data + cave * LEVEL_RECORD_SIZE);
+}
 
 void loadgame_bytes(const u8 *data, long size) {
     long pos = 0;

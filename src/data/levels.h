@@ -55,5 +55,10 @@ extern u8 VROBOanim[NUM_CAVERNS][4];
 void loadgame();
 // The same from bytes in memory (a short buffer leaves the rest as it was).
 void loadgame_bytes(const u8 *data, long size);
+// One cavern's record: read into the tables, or written from them.
+void loadgame_record(int cave, const u8 *record);
+void savegame_record(int cave, u8 *record);
+// The whole level-set file from the tables, LEVEL_FILE_SIZE bytes.
+void savegame_bytes(u8 *data);
 // Every table back to zero, as at program start.
 void cleargame();

@@ -13,6 +13,7 @@
 namespace {
 
 const int MAX_NOTES = 8192;   // more than any tune of ours; extra notes are dropped
+const int MAX_EVENTS = 3 * MAX_NOTES;
 const int MAX_MARKS = 64;
 const u8 PERCUSSION = 9;      // channel 10 carries drums, not pitches
 
@@ -27,6 +28,8 @@ struct Mark {
 
 Note notes[MAX_NOTES];
 int note_count = 0;
+MusEvent events[MAX_EVENTS];   // what a synthesiser is told, in the order it is told
+int event_count = 0;
 Mark marks[MAX_MARKS];
 int mark_count = 0;
 u32 division = 0, tempo = 500000, length = 0;
@@ -130,8 +133,13 @@ bool read_track(Reader &r, bool &tempo_seen, u32 &tempo_tick) {
             d1 = b;
         }
         const u8 kind = status & 0xF0, ch = status & 0x0F;
-        if (kind == 0xC0 || kind == 0xD0) continue;
+        if (kind == 0xC0 || kind == 0xD0) {
+            if (event_count < MAX_EVENTS) events[event_count++] = {tick, status, static_cast<u8>(d1 & 0x7F), 0};
+            continue;
+        }
         u8 d2 = r.byte();
+        if (event_count < MAX_EVENTS && (kind != 0x90 || note_count < MAX_NOTES))
+            events[event_count++] = {tick, status, static_cast<u8>(d1 & 0x7F), static_cast<u8>(d2 & 0x7F)};
         if (kind != 0x80 && kind != 0x90) continue;
         const u8 pitch = d1 & 0x7F;
         int &slot = open[ch][pitch];
@@ -150,7 +158,7 @@ bool read_track(Reader &r, bool &tempo_seen, u32 &tempo_tick) {
 }
 
 bool parse(const u8 *data, size_t size) {
-    note_count = mark_count = 0;
+    note_count = mark_count = event_count = 0;
     length = 0;
     tempo = 500000;
     Reader r(data, data + size);
@@ -175,6 +183,7 @@ bool parse(const u8 *data, size_t size) {
     for (int i = 0; i < note_count; ++i)
         if (notes[i].off > length) length = notes[i].off;
     std::stable_sort(notes, notes + note_count, [](const Note &a, const Note &b) { return a.on < b.on; });
+    std::stable_sort(events, events + event_count, [](const MusEvent &a, const MusEvent &b) { return a.tick < b.tick; });
     std::stable_sort(marks, marks + mark_count, [](const Mark &a, const Mark &b) { return a.tick < b.tick; });
     return true;
 }
@@ -186,9 +195,9 @@ unsigned long long elapsed_ticks(u32 now) {
     return static_cast<unsigned long long>(us * division / (60ull * tempo));
 }
 
-// Where the clock is: the part, the tick of the tune, the wraps of the part.
-int locate(u32 now, u32 *tick, u32 *loops) {
-    unsigned long long t = elapsed_ticks(now);
+// Where the clock is after `t` ticks of playing: the part, the tick of the
+// tune, the wraps of the part.
+int locate_ticks(unsigned long long t, u32 *tick, u32 *loops) {
     *loops = 0;
     for (int i = 0; i < clk.parts; ++i) {
         const MusPart &p = clk.part[i];
@@ -207,6 +216,8 @@ int locate(u32 now, u32 *tick, u32 *loops) {
     *tick = clk.part[clk.parts - 1].end;
     return clk.parts - 1;
 }
+
+int locate(u32 now, u32 *tick, u32 *loops) { return locate_ticks(elapsed_ticks(now), tick, loops); }
 
 bool find_section(int number, u32 *start, u32 *end) {
     for (int i = 0; i < mark_count; ++i) {
@@ -245,7 +256,7 @@ bool mus_load_file(const char *path) {
 void mus_clear() {
     mus_stop();
     loaded = false;
-    note_count = mark_count = 0;
+    note_count = mark_count = event_count = 0;
     division = 0;
     tempo = 500000;
     length = 0;
@@ -350,6 +361,20 @@ bool mus_part(int i, MusPart *part) {
 }
 
 u32 mus_generation() { return clk.generation; }
+
+int mus_event_count() { return event_count; }
+const MusEvent *mus_events() { return events; }
+
+unsigned long long mus_frames_to_ticks(unsigned long long frames, u32 rate) {
+    if (!rate || !tempo) return 0;
+    const unsigned __int128 us = static_cast<unsigned __int128>(frames) * 1000000u;
+    return static_cast<unsigned long long>(us * division / (static_cast<unsigned long long>(rate) * tempo));
+}
+
+int mus_part_after(unsigned long long ticks, u32 *tick, u32 *loops) {
+    if (!clk.playing || clk.parts == 0) return -1;
+    return locate_ticks(ticks, tick, loops);
+}
 
 // The two sound queries both back ends answer from the clock.
 int gr_snd_getmodpos() { return mus_position(gr_retraces); }

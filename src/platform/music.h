@@ -59,3 +59,18 @@ int mus_part_now(u32 now);
 bool mus_part(int i, MusPart *part);
 // Number of times the clock has been started; a player notices a restart by it.
 u32 mus_generation();
+
+// The tune's channel messages (notes, program and controller changes, bends)
+// sorted by tick, those of one tick in the file's order: what a synthesiser
+// is told.
+struct MusEvent {
+    u32 tick;
+    u8 status, d1, d2;
+};
+int mus_event_count();
+const MusEvent *mus_events();
+// Ticks of the tune in `frames` of audio at `rate` frames a second.
+unsigned long long mus_frames_to_ticks(unsigned long long frames, u32 rate);
+// Where the current start is after `ticks` of playing (a player keeping its
+// own time): the part's index, or -1 while nothing plays.
+int mus_part_after(unsigned long long ticks, u32 *tick, u32 *loops);

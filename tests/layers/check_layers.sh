@@ -8,6 +8,8 @@
 #
 #   platform < data < render < player, guardians < flow < frontend < shell
 #
+# The cavern editor (editor/) is a program of its own on top of them all.
+#
 # Allowed on top of that:
 #   data/types.h from every layer: the integer types everything shares.
 #   flow/game.h from data, render, player and guardians: it declares the
@@ -34,6 +36,7 @@ function rank(d) {
     if (d == "flow") return 4
     if (d == "frontend") return 5
     if (d == "shell") return 6
+    if (d == "editor") return 7
     return -1
 }
 {

@@ -44,15 +44,16 @@ std::vector<int16_t> synth_pick() {
     return out;
 }
 
-// 70 ms around 330 Hz with a slight upward bend, so that the game's own
-// pitch changes (0.6 to 3 times) stay in a pleasant range.
+// 70 ms around 1 kHz with a slight upward bend: the game plays it at 0.6 to
+// 3 times its pitch, so a jump rises from about 1.6 kHz, above the tune's
+// melodies, where it is heard through the music.
 std::vector<int16_t> synth_jump() {
     const int n = SAMPLE_RATE * 70 / 1000;
     std::vector<int16_t> out(n);
     double phase = 0;
     for (int i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / n;
-        double f = 330.0 * (1.0 + 0.12 * t);
+        double f = 1000.0 * (1.0 + 0.12 * t);
         phase += 2 * PI * f / SAMPLE_RATE;
         double env = std::min(1.0, i / 40.0) * (1.0 - t) * (1.0 - t * 0.3);
         out[i] = clip(0.55 * env * soft_square(phase));

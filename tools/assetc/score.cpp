@@ -3,7 +3,7 @@
 // timed MIDI events. Format in docs/assets.md. In short:
 //   tempo 120
 //   section 13
-//   voice ch=1 prog=0 vel=80 gate=90
+//   voice ch=1 prog=0 vel=80 gate=90 vol=100 pan=64 rev=40
 //     c4:q e4 g4 c5:h | ( d4:e e4 )x2 r:q c4+e4+g4:w
 #include <algorithm>
 #include <cctype>
@@ -20,6 +20,7 @@ struct Voice {
     int program = -1;      // -1: no program change
     int velocity = 90;
     int gate = 90;         // percent of the note's length that sounds
+    int volume = -1, pan = -1, reverb = -1;   // controllers set at the start; -1 leaves them
     uint32_t duration = 96;
     uint32_t tick = 0;     // from the section's start
 };
@@ -174,11 +175,20 @@ struct Compiler {
             else if (k == "prog" && v >= 0 && v <= 127) voice.program = static_cast<int>(v);
             else if (k == "vel" && v >= 1 && v <= 127) voice.velocity = static_cast<int>(v);
             else if (k == "gate" && v >= 1 && v <= 100) voice.gate = static_cast<int>(v);
+            else if (k == "vol" && v >= 0 && v <= 127) voice.volume = static_cast<int>(v);
+            else if (k == "pan" && v >= 0 && v <= 127) voice.pan = static_cast<int>(v);
+            else if (k == "rev" && v >= 0 && v <= 127) voice.reverb = static_cast<int>(v);
             else throw AssetError(file, line, "bad voice field '" + t[i] + "'");
         }
         if (!have_ch) throw AssetError(file, line, "a voice needs ch=1..16");
         if (voice.program >= 0)
             add(section_start, 1, {static_cast<uint8_t>(0xC0 | voice.channel), static_cast<uint8_t>(voice.program)});
+        // Channel volume, pan and reverb send, before the first note.
+        const std::pair<int, int> controls[] = {{7, voice.volume}, {10, voice.pan}, {91, voice.reverb}};
+        for (const auto &c : controls)
+            if (c.second >= 0)
+                add(section_start, 1, {static_cast<uint8_t>(0xB0 | voice.channel), static_cast<uint8_t>(c.first),
+                                       static_cast<uint8_t>(c.second)});
         in_voice = true;
     }
 

@@ -138,6 +138,16 @@ int main(int argc, char **argv) {
             if (fp != out) std::fclose(fp);
         }
     }
+    if (!o.sounds.empty()) {
+        FILE *fp = o.sounds == "-" ? out : std::fopen(o.sounds.c_str(), "w");
+        if (!fp) {
+            std::perror(o.sounds.c_str());
+            r.status = r.status ? r.status : 2;
+        } else {
+            for (const HlSound &e : hl_sound_log()) std::fprintf(fp, "%u %s %ld\n", e.retrace, e.op.c_str(), e.arg);
+            if (fp != out) std::fclose(fp);
+        }
+    }
     if (!o.png.empty()) {
         if (s.shown.empty() || !png_write_indexed(o.png, s.shown.data(), s.width, s.height, s.palette))
             r.status = r.status ? r.status : 2;

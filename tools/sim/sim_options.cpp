@@ -38,6 +38,7 @@ static const char help_text[] =
     "  --png FILE         write the frame shown when the run stops\n"
     "  --window-png FILE  the same, with what the window paints over it (the\n"
     "                     sign of a paused game)\n"
+    "  --sounds FILE      write every sound call: retrace, call, argument\n"
     "  --hashes FILE      write per frame of play: line, frame, retrace, state\n"
     "                     hash, frame-buffer hash (the golden format)\n"
     "  --golden FILE      compare the hashes of every frame with FILE; the first\n"
@@ -158,6 +159,8 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
             o.window_png = absolute(value(a));
         } else if (!std::strcmp(a, "--hashes")) {
             o.hashes = absolute(value(a));
+        } else if (!std::strcmp(a, "--sounds")) {
+            o.sounds = absolute(value(a));
         } else if (!std::strcmp(a, "--golden")) {
             o.golden = absolute(value(a));
         } else if (!std::strcmp(a, "--retrace-limit")) {

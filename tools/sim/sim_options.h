@@ -20,6 +20,7 @@ struct SimOptions {
     std::vector<std::string> vars;
     std::string png;              // the shown frame at the end
     std::string window_png;       // the same as the window shows it (the pause sign over it)
+    std::string sounds;           // the sound calls with their retraces
     std::string hashes;           // a line of hashes per frame of play
     std::string golden;           // hashes to compare with
     unsigned long spin_limit = 100000;   // key samples at one retrace before giving up

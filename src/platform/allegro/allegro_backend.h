@@ -69,10 +69,13 @@ void xv_sync();                                  // once a retrace: exposures, a
 bool al_sound_device_present();
 void al_sound_init();
 void al_sound_shutdown();
-void al_sound_follow_clock();     // once a retrace: keep the player on the music clock
+void al_sound_follow_clock();     // at every retrace and key sample: the tune on the clock, its output fed
 void al_sound_volume_changed();  // the tune's volume after a step
 
-// Where Allegro's software synthesiser finds its patches: a GUS-style
-// directory with a default.cfg built from the system's patch set (patches.cpp).
-// Returns the path of the default.cfg, or nullptr when there is no patch set.
-const char *al_patch_config();
+// The tune's output, a ring on one voice of the mixer (tune_stream.cpp).
+bool al_tune_open(int rate);
+void al_tune_close();
+void al_tune_volume(int level);       // 0..255
+// Renders ahead of the mixer; `restarted`: the clock was started or stopped,
+// so what is queued of the old tune is replaced.
+void al_tune_feed(bool restarted);

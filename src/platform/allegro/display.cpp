@@ -469,8 +469,7 @@ void gr_gfx_shutdown() {
 void gr_gfx_waitvr() {
     al_retrace_wait();
     ++gr_retraces;
-    al_sound_follow_clock();
-    al_keys_sample();
+    al_keys_sample();   // feeds the tune as well
 }
 
 void gr_gfx_flush() {

@@ -74,6 +74,7 @@ void al_keys_sample() {
     }
     for (int n = kb_take_fullscreen_toggles(); n > 0; --n) al_display_toggle();
     al_overlay_update();
+    al_sound_follow_clock();   // a paused game samples keys without retraces; the tune plays on
     gr_after_key_sample();
 }
 

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tune's way out: a looping 16-bit stereo sample played by one voice of
+// Allegro's mixer, the mixer the effects go through, used as a ring. Each
+// feed looks where the mixer is reading, silences what it has played since
+// the last feed and renders the synthesiser's next frames up to a fixed lead
+// ahead of it. The feed may come at any rate (the mode loop feeds it at every
+// key sample and retrace); between feeds the mixer plays what is queued, and
+// a feed that comes too late finds silence played, never old music.
+#include <allegro.h>
+#include <algorithm>
+#include <cstring>
+#include "platform/allegro/allegro_backend.h"
+#include "platform/synth.h"
+
+namespace {
+const int RING_MS = 500;      // the ring; a feed later than this starts over
+const int LEAD_MS = 70;       // rendered ahead of the mixer's read position
+const int MARGIN_MS = 25;     // a new start is written this far ahead
+const int FADE = 256;         // frames of cross-fade from the old tune to the new
+
+SAMPLE *ring = nullptr;
+int voice = -1;
+int frames = 0, lead = 0, margin = 0;
+int last_pos = 0;
+long long last_ns = 0;
+unsigned long long played = 0, written = 0;   // frames since the voice started
+s16 scratch[2 * 1024];
+
+unsigned short *frame_at(unsigned long long f) {
+    return static_cast<unsigned short *>(ring->data) + 2 * static_cast<size_t>(f % static_cast<unsigned>(frames));
+}
+
+// Allegro's 16-bit samples are unsigned: silence is 0x8000.
+void silence(unsigned long long from, unsigned long long to) {
+    for (unsigned long long f = from; f < to; ++f) {
+        unsigned short *p = frame_at(f);
+        p[0] = p[1] = 0x8000;
+    }
+}
+
+// Renders into the ring from `written` up to `to`; the first `fade` frames
+// are blended with what was queued there.
+void render_to(unsigned long long to, int fade) {
+    int faded = 0;
+    while (written < to) {
+        const unsigned long long room = static_cast<unsigned>(frames) - written % static_cast<unsigned>(frames);
+        const int n = static_cast<int>(std::min<unsigned long long>({to - written, room, 1024}));
+        syn_render(scratch, n);
+        unsigned short *p = frame_at(written);
+        for (int i = 0; i < 2 * n; ++i) {
+            int v = scratch[i];
+            if (faded + i / 2 < fade) {
+                const int old = static_cast<int>(p[i]) - 0x8000, k = faded + i / 2;
+                v = (old * (fade - k) + v * k) / fade;
+            }
+            p[i] = static_cast<unsigned short>(v + 0x8000);
+        }
+        faded += n;
+        written += static_cast<unsigned long long>(n);
+    }
+}
+}  // namespace
+
+bool al_tune_open(int rate) {
+    al_tune_close();
+    frames = rate * RING_MS / 1000;
+    lead = rate * LEAD_MS / 1000;
+    margin = rate * MARGIN_MS / 1000;
+    ring = create_sample(16, TRUE, rate, frames);
+    if (!ring) return false;
+    played = written = 0;
+    silence(0, static_cast<unsigned long long>(frames));
+    voice = allocate_voice(ring);
+    if (voice < 0) {
+        destroy_sample(ring);
+        ring = nullptr;
+        return false;
+    }
+    voice_set_playmode(voice, PLAYMODE_LOOP);
+    voice_set_priority(voice, 255);
+    voice_set_pan(voice, 128);
+    voice_set_volume(voice, 0);
+    last_pos = 0;
+    last_ns = al_now_ns();
+    voice_start(voice);
+    return true;
+}
+
+void al_tune_close() {
+    if (voice >= 0) {
+        voice_stop(voice);
+        deallocate_voice(voice);
+    }
+    voice = -1;
+    if (ring) destroy_sample(ring);
+    ring = nullptr;
+}
+
+void al_tune_volume(int level) {
+    if (voice >= 0) voice_set_volume(voice, level);
+}
+
+void al_tune_feed(bool restarted) {
+    if (voice < 0) return;
+    const int pos = voice_get_position(voice);
+    const long long now = al_now_ns();
+    if (pos < 0 || pos >= frames) return;
+    const unsigned long long moved = static_cast<unsigned>((pos - last_pos + frames) % frames);
+    const bool stalled = now - last_ns > static_cast<long long>(RING_MS) * 1000000 / 2;
+    last_pos = pos;
+    last_ns = now;
+    if (stalled) {   // the mixer may have gone round more than once: start over
+        played += moved;
+        silence(0, static_cast<unsigned long long>(frames));
+        written = played + static_cast<unsigned long long>(margin);
+        render_to(played + static_cast<unsigned long long>(lead), 0);
+        return;
+    }
+    silence(played, played + moved);
+    played += moved;
+    int fade = 0;
+    if (written < played + static_cast<unsigned long long>(margin)) {
+        written = played + static_cast<unsigned long long>(margin);   // late: go on after a gap
+    } else if (restarted) {
+        written = played + static_cast<unsigned long long>(margin);   // the new tune replaces what was queued
+        fade = FADE;
+    }
+    render_to(played + static_cast<unsigned long long>(lead), fade);
+}

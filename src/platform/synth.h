@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tune's synthesiser: FluidSynth plays the tune the music clock has
+// loaded, from a General MIDI SoundFont, into 16-bit stereo frames that the
+// back end sends out with the effects. It keeps its own time in frames from
+// each start of the clock and follows the clock's parts (a section looping,
+// the ending running on into its closing section), so it plays what the
+// clock reports. Only the presets and zones the tune reaches are read from
+// the SoundFont, and a start loads the samples of its own instruments only.
+//
+// Nothing here locks: every call comes from the one thread of the mode loop.
+#pragma once
+#include <cstddef>
+#include <string>
+#include "data/types.h"
+
+// The variable that names a SoundFont instead of the standard places.
+static const char SYN_SOUNDFONT_ENV[] = "GROTTAN_SOUNDFONT";
+// The packages that bring a General MIDI SoundFont to Debian.
+static const char SYN_PACKAGE[] = "fluid-soundfont-gm";
+static const char SYN_SMALL_PACKAGE[] = "timgm6mb-soundfont";
+
+// The SoundFont to use: the file GROTTAN_SOUNDFONT names when it is set and
+// not empty; else the first that exists of FluidR3_GM, TimGM6mb and the
+// system's default General MIDI set in /usr/share/sounds/sf2 and
+// /usr/share/soundfonts. Empty when there is none.
+std::string syn_find_soundfont();
+
+// Opens the synthesiser at `rate` frames a second on the SoundFont at `path`
+// for the tune the clock has loaded. False, with the reason, when the file
+// cannot be used; the tune is then silent.
+bool syn_open(const char *path, int rate, std::string *why);
+void syn_close();
+bool syn_ready();
+int syn_rate();
+
+// Takes up a start or stop of the clock: a start lets go of every note,
+// chooses the start's instruments (loading their samples) and plays from its
+// beginning. True when the clock was started or stopped since the last
+// call, so the output can drop what it had queued of the old tune.
+bool syn_follow();
+// The next `frames` stereo frames, left and right interleaved.
+void syn_render(s16 *out, int frames);
+
+// Only channel `channel` (0..15) sounds from now on; -1 every channel. For
+// listening to one part and for tests.
+void syn_solo(int channel);
+
+// For measurements and tests: voices sounding now; bytes of sample data in
+// memory; frames rendered since the last start.
+int syn_voices();
+size_t syn_sample_bytes();
+unsigned long long syn_frames();
