@@ -33,29 +33,33 @@
 #include "player/player.h"
 #include "guardians/guardians.h"
 #include "render/render.h"
+#include "shell/state_dump.h"
 
-// Everything a frame of play changes. Restoring it puts the game back exactly
-// where it was, apart from pictures and sounds, which decide nothing.
-#define SNAP_FIELDS(F)                                                                                       \
-    F(cMAP) F(cCRUMB) F(cCONVf) F(cCONVm) F(cEXITm) F(cEXITb) F(cKEYs) F(cKEYb) F(cSWITCHs) F(cAIR) F(cAIRp)  \
-    F(cPOBBYx) F(cPOBBYy) F(cPOBBYd) F(cPOBBYm) F(cPOBBYj) F(cPOBBYjs) F(cPOBBYfall) F(cPOBBYxold)            \
-    F(cPOBBYyold) F(cPOBBYbuff) F(cHROBOd) F(cHROBOx) F(cHROBOmax) F(cHROBOxold) F(cHROBOyold) F(cVROBOd)    \
-    F(cVROBOy) F(cVROBOanim) F(cVROBOxold) F(cVROBOyold) F(GORBLEy) F(GORBLEd) F(GORBLEm) F(GORBLEc)         \
-    F(GORBLExold) F(GORBLEyold) F(SWITCH1m) F(HOLEl) F(HOLEy) F(KONGy) F(KONGm) F(KONGc) F(KONGf) F(KONGp)   \
-    F(KONGxold) F(KONGyold) F(SKYp) F(SKYm) F(SKYf) F(SKYx) F(SKYy) F(SKYxold) F(SKYyold) F(SPGx) F(SPGy)    \
-    F(DEATHm) F(DEATHc) F(SUNm) F(SUNh) F(SUNy) F(SUNyold) F(SUNhold) F(MODE) F(GAMEm) F(SCORE) F(EXTRA)     \
-    F(EXTRAdelta) F(LIVES) F(LIVESf) F(LIVESp) F(EXTRAm) F(EXTRAc) F(PAUSE) F(PLAYframe) F(MUSICon)
-
-#define SNAP_SIZE_OF(v) +sizeof(v)
-static const size_t SNAP_BYTES = 0 SNAP_FIELDS(SNAP_SIZE_OF);
+// A snapshot is every global of the state list, in list order: restoring it
+// puts the game back exactly where it was, apart from pictures and sounds,
+// which decide nothing. A variable added to the game is added to that list,
+// and the search keeps it without being told.
+static size_t snap_bytes() {
+    size_t n = 0;
+    for (int i = 0; i < state_entry_count; ++i) n += static_cast<size_t>(state_entries[i].size) * state_entries[i].count;
+    return n;
+}
+// Set in main: the list's table is filled when the program starts.
+static size_t SNAP_BYTES;
 
 static void save(unsigned char *p) {
-#define SAVE_ONE(v) std::memcpy(p, &v, sizeof(v)), p += sizeof(v);
-    SNAP_FIELDS(SAVE_ONE)
+    for (int i = 0; i < state_entry_count; ++i) {
+        size_t n = static_cast<size_t>(state_entries[i].size) * state_entries[i].count;
+        std::memcpy(p, state_entries[i].ptr, n);
+        p += n;
+    }
 }
 static void load(const unsigned char *p) {
-#define LOAD_ONE(v) std::memcpy(&v, p, sizeof(v)), p += sizeof(v);
-    SNAP_FIELDS(LOAD_ONE)
+    for (int i = 0; i < state_entry_count; ++i) {
+        size_t n = static_cast<size_t>(state_entries[i].size) * state_entries[i].count;
+        std::memcpy(const_cast<void *>(state_entries[i].ptr), p, n);
+        p += n;
+    }
 }
 
 // What makes two searched states the same: the miner and what he has changed
@@ -149,6 +153,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (chdir(dir.c_str()) != 0) { std::perror(dir.c_str()); return 2; }
+    SNAP_BYTES = snap_bytes();
 
     // The set-up of grottan-sim --cavern N: a new game, then the cavern change.
     hl_reset();
