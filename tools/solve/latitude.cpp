@@ -1,6 +1,7 @@
 #include "latitude.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include "data/cavern.h"
 #include "flow/game.h"
 
@@ -46,6 +47,28 @@ struct Run {
         return search_route(*goals, st, width, frames_left, min_air, -1, false).found;
     }
 };
+
+// A player who pressed a key at the wrong moment puts it right with the next
+// one: the rest of the route from the next change of keys after `press`,
+// moved up to a few frames either way.
+bool retimed_through(const Run &run, const std::vector<unsigned char> &in, size_t from, size_t press) {
+    size_t next = press + 1;
+    while (next < in.size() && in[next] == in[next - 1]) ++next;
+    if (next >= in.size()) return false;
+    for (int j = 1; j <= 6; ++j)
+        for (int sign : {-1, 1}) {
+            std::vector<unsigned char> v(in.begin(), in.begin() + next);
+            if (sign > 0) {
+                v.insert(v.end(), j, in[next - 1]);
+            } else {
+                if (next < press + 1 + j) continue;
+                v.resize(next - j);
+            }
+            v.insert(v.end(), in.begin() + next, in.end());
+            if (run.plays_through(v, from)) return true;
+        }
+    return false;
+}
 
 }  // namespace
 
@@ -111,7 +134,9 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
                     v2.assign(in.begin(), in.begin() + press);
                     v2.insert(v2.end(), in.begin() + t, in.end());
                 }
-                bool ok = run.plays_through(v1, from) || run.plays_through(v2, from);
+                bool ok = run.plays_through(v1, from) || run.plays_through(v2, from) ||
+                          retimed_through(run, v1, from, static_cast<size_t>(press)) ||
+                          retimed_through(run, v2, from, static_cast<size_t>(press));
                 if (!ok) {
                     // A search from just after the changed press, with time for a
                     // few seconds of putting things right.
@@ -119,6 +144,8 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
                     v1.resize(std::max<size_t>(v1.size(), static_cast<size_t>(press) + 1), b);
                     ok = run.searched_through(v1, from, static_cast<size_t>(press), frames_left);
                 }
+                if (std::getenv("GROTTAN_LATITUDE_DEBUG"))
+                    std::fprintf(stderr, "    frame %zu moved %+d: %s\n", t + 1, side * k, ok ? "finishable" : "not");
                 if (!ok) open[side > 0] = false;
                 else (side < 0 ? lw.early : lw.late) = k;
             }

@@ -89,7 +89,7 @@ static bool write_keys(const std::string &path, int cavern, const std::vector<un
 
 int main(int argc, char **argv) {
     std::string dir = ".", out, goals_arg, trace_keys, latitude_keys;
-    int cavern = 0, width = 4000, max_frames = 2500, cap = 8, re_width = 400;
+    int cavern = 0, width = 4000, max_frames = 2500, cap = 8, re_width = 4000;
     bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
