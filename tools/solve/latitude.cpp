@@ -108,8 +108,10 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
 
     lat.window = cap;
     for (size_t t = 0; t < end; ++t) {
+        // Only a change the miner reads is a decision: one in the air can
+        // come at any moment before he lands.
         int a = t ? in[t - 1] : 0, b = in[t];
-        if (a == b) continue;
+        if (a == b || !steers[t]) continue;
         Leeway lw{static_cast<int>(t) + 1, a, b, 0, 0};
         int limit = std::min(cap, lat.window);
         // Earlier and later by turns, each side until its first failure.
@@ -140,7 +142,7 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
                 if (!ok) {
                     // A search from just after the changed press, with time for a
                     // few seconds of putting things right.
-                    int frames_left = static_cast<int>(end - press) + 200;
+                    int frames_left = static_cast<int>(end - press) + 100;
                     v1.resize(std::max<size_t>(v1.size(), static_cast<size_t>(press) + 1), b);
                     ok = run.searched_through(v1, from, static_cast<size_t>(press), frames_left);
                 }
