@@ -167,10 +167,12 @@ TEST(AssetcPalette, BuiltPaletteHasItsFixedRoles) {
     EXPECT_EQ(lum(255), 0);
     EXPECT_EQ(lum(7), 630);   // white
     // Groups 1..14 (but the reversed 7) brighten from their low four bits 0
-    // to 15, so dimming and the name plate's shade stay readable.
+    // to 15, so dimming and the name plate's shade stay readable. Group 6's
+    // level 0 (96) is the solar beam's light, which no ramp graphic draws: its
+    // ramp starts at level 1.
     for (int g = 1; g <= 14; ++g) {
         if (g == 7) continue;
-        for (int i = 1; i < 16; ++i)
+        for (int i = g == 6 ? 2 : 1; i < 16; ++i)
             EXPECT_GE(lum(g * 16 + i), lum(g * 16 + i - 1)) << "group " << g << " step " << i;
     }
     // The end text fades through 127 (black) up to 112 (bright white).
@@ -601,4 +603,79 @@ TEST(GameTexts, EndTextScrollerAndPlate) {
     EXPECT_EQ(std::strlen(TPLATEtext), 16u);
     EXPECT_EQ(static_cast<unsigned char>(TPLATEtext[0]), 127);
     for (int i = 1; i <= 4; ++i) EXPECT_TRUE(TPLATEtext[i] >= '0' && TPLATEtext[i] <= '9') << "a year after the sign";
+}
+
+// Every guardian, key and deadly plant the ending and the credits speak of is
+// one that some cavern holds: a cavern made over must not leave the closing
+// story telling of things the player never met.
+TEST(GameTexts, EndingAndCreditsNameWhatTheCavernsHold) {
+    Bytes lev;
+    ASSERT_TRUE(slurp(build_dir() + "/set0.lev", lev));
+    fx_reset();
+    loadgame_bytes(lev.data(), static_cast<long>(lev.size()));
+    // Some guardian of a kind, by its first frame and the last of its design.
+    auto guard = [](const u16 (*xs)[4], const u16 (*gfx)[4], int first, int last) {
+        for (int c = 0; c < NUM_CAVERNS; ++c)
+            for (int i = 0; i < 4; ++i)
+                if (xs[c][i] != 0xFFFF && gfx[c][i] >= first && gfx[c][i] <= last) return true;
+        return false;
+    };
+    auto hguard = [&](int first, int last) { return guard(HROBOx, HROBOgfx, first, last); };
+    auto vguard = [&](int first) { return guard(VROBOx, VROBOgfx, first, first); };
+    auto key = [](int design) {
+        for (int c = 0; c < NUM_CAVERNS; ++c)
+            if (KEYgfx[c] == design && KEYx[c][0] != 0xFFFF) return true;
+        return false;
+    };
+    auto cells = [](u8 code, const u8 *gfx, int block) {
+        for (int c = 0; c < NUM_CAVERNS; ++c)
+            if (!gfx || gfx[c] == block)
+                for (int i = 0; i < 512; ++i)
+                    if (map[c][i] == code) return true;
+        return false;
+    };
+    auto deadly = [&](int block) { return cells(5, KILL1gfx, block) || cells(6, KILL2gfx, block); };
+
+    // The texts as one line of words: the ending's lines and the credits
+    // without their colour codes, runs of spaces made one.
+    std::string all(reinterpret_cast<const char *>(EndText), sizeof EndText);
+    for (const PrefsLine &l : CREDITSlines) {
+        all += ' ';
+        for (const char *s = l.text; *s; ++s) {
+            if (*s == '`' && s[1]) ++s;
+            else all += *s;
+        }
+    }
+    std::string words;
+    for (char c : all)
+        if (c != ' ' || (!words.empty() && words.back() != ' ')) words += c;
+
+    struct Claim { const char *words; bool held; };
+    const Claim claims[] = {
+        {"tin robots", hguard(0, 7)},
+        {"ducks", hguard(16, 23)},
+        {"walking teapots", hguard(8, 15)},
+        {"saucers", hguard(84, 87)},
+        {"crabs", hguard(88, 91)},
+        {"tortoises", hguard(104, 107)},
+        {"bats that rise and fall", vguard(0)},
+        {"spiders that hang on threads", vguard(4)},
+        {"lanterns", vguard(16)},
+        {"a coin", key(3)},
+        {"a bell", key(4)},
+        {"an acorn", key(16)},
+        {"a feather", key(14)},
+        {"a moon", key(9)},
+        {"a daisy", key(7)},
+        {"an apple", key(12)},
+        {"thorns", deadly(65)},
+        {"brambles", deadly(81)},
+        {"flames", deadly(72)},
+        {"belts", cells(7, nullptr, 0)},
+        {"floors that crumbled", cells(4, nullptr, 0)},
+    };
+    for (const Claim &c : claims) {
+        EXPECT_NE(words.find(c.words), std::string::npos) << "the texts no longer say \"" << c.words << "\"";
+        EXPECT_TRUE(c.held) << "the texts speak of " << c.words << ", which no cavern holds";
+    }
 }

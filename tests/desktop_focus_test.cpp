@@ -24,11 +24,7 @@ void Hold(const std::vector<int> &keys) {
     for (int k : keys) hl_set_key(k, true);
 }
 
-// One pass of the mode loop in the game: the game's step, then the key sample.
-void Pass() {
-    DoGame();
-    gr_keyb_update();
-}
+void Pass() { fx_pass(); }
 
 bool AnyKeyInSnapshot() {
     for (int k = 1; k < GRK_COUNT; ++k)
@@ -36,19 +32,7 @@ bool AnyKeyInSnapshot() {
     return false;
 }
 
-// The fixture cavern with a key out of reach (the exit stays shut), a game
-// set up and one frame played.
-void StartGame() {
-    fx_reset();
-    fx_plain_cavern(0);
-    KEYx[0][0] = 8; KEYy[0][0] = 8; KEYs[0][0] = 1;
-    POBBYsx[0] = 128;
-    cheat_lives = 3;
-    GAMEm = 0;
-    Pass();
-    ASSERT_EQ(GAMEm, 1);
-    Pass();
-}
+void StartGame() { ASSERT_TRUE(fx_start_game()); }
 
 }  // namespace
 
@@ -133,13 +117,12 @@ TEST(FocusPause, OnlyAGameInPlayIsPausedButKeysAreAlwaysLetGo) {
 TEST(FocusPause, APadIsNotHeardWithoutTheFocus) {
     fx_reset();
     MODE = 0;
-    PadRaw pad{};
-    pad.sticks = 1;
-    hl_set_pad(pad);
+    PadState pad{};
+    hl_set_pads(&pad, 1);
     gr_keyb_update();
-    pad.button = true;
-    pad.right[0] = true;
-    hl_set_pad(pad);
+    pad.button[PADB_SOUTH] = true;
+    pad.axis[PADA_LEFTX] = 32767;
+    hl_set_pads(&pad, 1);
     hl_focus(false);
     gr_keyb_update();
     EXPECT_FALSE(AnyKeyInSnapshot());

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "data/levels.h"
+#include "flow/game.h"
+#include "frontend/frontend.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keybind.h"
@@ -32,14 +35,15 @@ void Hold(const std::vector<int> &keys) {
     gr_keyb_update();
 }
 
-PadRaw Pad(bool left, bool right, bool button) {
-    PadRaw p{};
-    p.sticks = 2;
-    p.left[0] = left;
-    p.right[0] = right;
-    p.button = button;
+// A pad at rest with one button held (PADB_COUNT: none) and one axis moved
+// (PADA_COUNT: none).
+PadState Pad(int button, int axis = PADA_COUNT, int value = 0) {
+    PadState p{};
+    if (button < PADB_COUNT) p.button[button] = true;
+    if (axis < PADA_COUNT) p.axis[axis] = value;
     return p;
 }
+const int kNoButton = PADB_COUNT;
 
 std::vector<int> PressedCodes() {
     std::vector<int> out;
@@ -161,56 +165,65 @@ TEST(KeyFile, IsReadFromDiskAndAMissingOneIsSilent) {
     EXPECT_EQ(PressedCodes(), kRight);
 }
 
-TEST(Gamepad, StickAndFirstButtonPlayAsLeftRightAndJump) {
+TEST(Gamepad, EachButtonAndAxisPlaysItsRoleOrNone) {
     struct Case {
-        const char *file;
-        PadRaw pad;
+        const char *name;
+        PadState pad;
         std::vector<int> codes;
-        int snapshot_key;   // what a replay records
+        int snapshot_key;   // what a replay records (GRK_NONE: nothing held)
     } cases[] = {
-        {"", Pad(true, false, false), kLeft, GRK_O},
-        {"", Pad(false, true, false), kRight, GRK_P},
-        {"", Pad(false, false, true), {57}, GRK_SPACE},
-        {"left = LEFT\njump = UP", Pad(true, false, false), kLeft, GRK_O},
-        {"left = LEFT\njump = UP", Pad(false, false, true), {57}, GRK_SPACE},
+        {"stick left", Pad(kNoButton, PADA_LEFTX, -20000), kLeft, GRK_O},
+        {"stick right, all the way", Pad(kNoButton, PADA_LEFTX, 32767), kRight, GRK_P},
+        {"stick left, all the way", Pad(kNoButton, PADA_LEFTX, -32768), kLeft, GRK_O},
+        {"stick just past the dead zone", Pad(kNoButton, PADA_LEFTX, PAD_DEAD_ZONE + 1), kRight, GRK_P},
+        {"stick at the dead zone's edge", Pad(kNoButton, PADA_LEFTX, -PAD_DEAD_ZONE), kNone, GRK_NONE},
+        {"stick off centre inside it", Pad(kNoButton, PADA_LEFTX, 6000), kNone, GRK_NONE},
+        {"stick up", Pad(kNoButton, PADA_LEFTY, -32768), kNone, GRK_NONE},
+        {"D-pad left", Pad(PADB_LEFT), kLeft, GRK_O},
+        {"D-pad right", Pad(PADB_RIGHT), kRight, GRK_P},
+        {"D-pad up", Pad(PADB_UP), kNone, GRK_NONE},
+        {"D-pad down", Pad(PADB_DOWN), kNone, GRK_NONE},
+        {"south", Pad(PADB_SOUTH), {57}, GRK_SPACE},
+        {"start", Pad(PADB_START), {28}, GRK_ENTER},
+        {"back", Pad(PADB_BACK), {1}, GRK_ESC},
+        {"west", Pad(PADB_WEST), {30}, GRK_A},
+        {"north", Pad(PADB_NORTH), {30}, GRK_A},
+        {"east", Pad(PADB_EAST), kNone, GRK_NONE},
+        {"guide", Pad(PADB_GUIDE), kNone, GRK_NONE},
+        {"left shoulder", Pad(PADB_LEFTSHOULDER), kNone, GRK_NONE},
+        {"right shoulder", Pad(PADB_RIGHTSHOULDER), kNone, GRK_NONE},
+        {"left stick click", Pad(PADB_LEFTSTICK), kNone, GRK_NONE},
+        {"right stick click", Pad(PADB_RIGHTSTICK), kNone, GRK_NONE},
+        {"left trigger", Pad(kNoButton, PADA_TRIGGERLEFT, 32767), kNone, GRK_NONE},
+        {"right trigger", Pad(kNoButton, PADA_TRIGGERRIGHT, 16384), kNone, GRK_NONE},
+        {"right stick left", Pad(kNoButton, PADA_RIGHTX, -32768), kNone, GRK_NONE},
+        {"right stick right", Pad(kNoButton, PADA_RIGHTX, 32767), kNone, GRK_NONE},
+        {"right stick up", Pad(kNoButton, PADA_RIGHTY, -32768), kNone, GRK_NONE},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
+        SCOPED_TRACE(c.name);
         fx_reset();
-        kb_parse(c.file, "keys", nullptr);
-        hl_set_pad(Pad(false, false, false));   // the pad at rest first
-        Hold({});
-        hl_set_pad(c.pad);
+        hl_set_pads(&c.pad, 1);
         Hold({});
         EXPECT_EQ(PressedCodes(), c.codes);
-        EXPECT_EQ(gr_keys[c.snapshot_key], 1);
-        EXPECT_EQ(gr_keyb_pressed(255), 1);
+        for (int k = 1; k < GRK_COUNT; ++k) EXPECT_EQ(gr_keys[k], k == c.snapshot_key ? 1 : 0) << gr_key_name(k);
+        EXPECT_EQ(gr_keyb_pressed(255), c.codes.empty() ? 0 : 1);
     }
 }
 
-TEST(Gamepad, ADPadOnAnotherStickCountsAndAnAxisOffCentreFromTheStartWaits) {
+TEST(Gamepad, PadsPlayTheGameKeysWhateverTheKeyFileAndTogether) {
     fx_reset();
-    PadRaw p{};
-    p.sticks = 3;
-    p.left[1] = true;    // a trigger that rests fully one way
-    hl_set_pad(p);
+    kb_parse("left = LEFT\njump = UP\nstart = SPACE\npause = TAB", "keys", nullptr);
+    PadState pads[3] = {Pad(PADB_LEFT), Pad(PADB_SOUTH), Pad(PADB_START)};
+    pads[2].button[PADB_NORTH] = true;
+    hl_set_pads(pads, 3);
+    Hold({});
+    EXPECT_EQ(PressedCodes(), (std::vector<int>{16, 18, 20, 22, 24, 28, 30, 57}));
+    // The pads let go: nothing stays held.
+    hl_set_pads(pads, 0);
     Hold({});
     EXPECT_EQ(PressedCodes(), kNone);
-    p.right[2] = true;   // the D-pad, centred when first seen, now pressed
-    hl_set_pad(p);
-    Hold({});
-    EXPECT_EQ(PressedCodes(), kRight);
-    p.right[2] = false;
-    hl_set_pad(p);
-    Hold({});
-    EXPECT_EQ(PressedCodes(), kNone);     // the trigger still does not count
-    p.left[1] = false;   // it has been seen centred once ...
-    hl_set_pad(p);
-    Hold({});
-    p.left[1] = true;    // ... and from then on it counts
-    hl_set_pad(p);
-    Hold({});
-    EXPECT_EQ(PressedCodes(), kLeft);
+    EXPECT_EQ(gr_keyb_pressed(255), 0);
 }
 
 TEST(WindowKeys, FullScreenKeysAreNoGameKeys) {
@@ -234,7 +247,86 @@ TEST(WindowKeys, FullScreenKeysAreNoGameKeys) {
         for (const auto &held : c.samples) Hold(held);
         EXPECT_EQ(kb_take_fullscreen_toggles(), c.toggles);
         EXPECT_EQ(gr_keyb_pressed(28), c.enter_seen ? 1 : 0);
-        EXPECT_EQ(gr_keyb_pressed(255), c.samples.back().empty() ? 0 : 1);
+        EXPECT_EQ(gr_keyb_pressed(255), c.enter_seen ? 1 : 0) << "the window's keys are no \"any key\"";
         EXPECT_EQ(kb_take_fullscreen_toggles(), 0);
+    }
+}
+
+namespace {
+// A new game, then each key pressed for a frame and let go for one.
+void PlayTapping(const std::vector<int> &taps) {
+    MODE = 2;
+    GAMEm = 0;
+    DoGame();
+    for (int k : taps) {
+        Hold({k});
+        DoGame();
+        Hold({});
+        DoGame();
+    }
+}
+}  // namespace
+
+TEST(WindowKeys, NeverCountAsAnyKey) {
+    struct Keys {
+        const char *name;
+        std::vector<std::vector<int>> samples;   // held keys, one sample each
+    } keys[] = {
+        {"F5", {{GRK_F5}, {GRK_F5}}},
+        {"F6", {{GRK_F6}}},
+        {"F7", {{GRK_F7}}},
+        {"F8", {{GRK_F8}, {GRK_F8}}},
+        {"F11", {{GRK_F11}, {GRK_F11}}},
+        {"Alt+Enter", {{GRK_ALT}, {GRK_ALT, GRK_ENTER}, {GRK_ENTER}}},
+        {"AltGr+Enter", {{GRK_ALTGR}, {GRK_ALTGR, GRK_ENTER}}},
+    };
+    // Where the game waits for any key, and what shows that it was not seen.
+    struct Place {
+        const char *name;
+        void (*before)();               // reaches the place
+        void (*pass)();                 // one pass of its mode
+        bool (*still_waiting)();
+    } places[] = {
+        {"a paused game", [] { PlayTapping({GRK_A}); }, [] { DoGame(); }, [] { return PAUSE == 1; }},
+        {"the cheat code half typed", [] { PlayTapping({GRK_4, GRK_1}); }, [] { DoGame(); },
+         [] { return CHEATp == 2; }},
+        {"the demo",
+         [] {
+             MODE = 1;
+             DEMOm = 0;
+             Hold({});
+             DoDemo();
+         },
+         [] { DoDemo(); }, [] { return MODE == 1; }},
+    };
+    for (const Keys &k : keys) {
+        for (const Place &p : places) {
+            SCOPED_TRACE(std::string(k.name) + " in " + p.name);
+            fx_reset();
+            for (int level = 0; level < NUM_CAVERNS; ++level) fx_plain_cavern(level);
+            p.before();
+            ASSERT_TRUE(p.still_waiting());
+            for (const auto &held : k.samples) {
+                Hold(held);
+                p.pass();
+                EXPECT_TRUE(p.still_waiting());
+            }
+            Hold({GRK_Z});   // a key of the game's own
+            p.pass();
+            EXPECT_FALSE(p.still_waiting());
+        }
+        // The loading screen samples the keys itself, once a retrace.
+        SCOPED_TRACE(std::string(k.name) + " on the loading screen");
+        fx_reset();
+        u32 at = 5;
+        for (const auto &held : k.samples) {
+            for (int key : held) hl_key_hold(at, at + 1, key);
+            ++at;
+        }
+        hl_key_hold(40, 42, GRK_Z);
+        MODE = 3;
+        DoLoading();
+        EXPECT_EQ(MODE, 0);
+        EXPECT_GE(hl_retraces(), 40u) << "left by Z, not by " << k.name;
     }
 }

@@ -96,11 +96,6 @@ TEST(Volume, LevelsGivenToTheSoundLibrary) {
     vol_reset();
 }
 
-TEST(VolumeFile, SitsBesideTheSettingsFile) {
-    EXPECT_EQ(vol_file_path("gr-conf.cfg"), "gr-volume.cfg");
-    EXPECT_EQ(vol_file_path("/home/p/.config/grottan/gr-conf.cfg"), "/home/p/.config/grottan/gr-volume.cfg");
-}
-
 TEST(VolumeFile, RoundTripInReadableText) {
     const std::string dir = fx_data_dir() + "/not/yet/made";
     const std::string path = dir + "/gr-volume.cfg";

@@ -96,7 +96,7 @@ TEST(TitleScreen, PictureIsBuiltAndShownUnderABlackPalette) {
     title_fixture();
     Titles();
     EXPECT_EQ(TITLEm, 1);
-    EXPECT_EQ(gr_gfx_getpixel2(0, 0), 240) << "the border around the play screen";
+    EXPECT_EQ(gr_gfx_getpixel2(0, 0), TITLE_BORDER) << "the border around the play screen";
     struct Probe {
         int x, y, colour;
         const char *what;
@@ -155,22 +155,28 @@ TEST(TitleScreen, PianoLightsTheKeysOfTheNotesSoundingNow) {
                                        {96, {0x80, 60, 0}}, {96, {0x80, 64, 0}},
                                        {96, {0x90, 32, 100}}, {96, {0x90, 71, 100}},
                                        {192, {0x80, 32, 0}}, {192, {0x80, 71, 0}}});
-    title_fixture();
-    ASSERT_TRUE(mus_load_bytes(tune.data(), tune.size()));
-    Titles();
-    const u32 start = hl_retraces();
-    std::vector<std::vector<int>> lit;   // pressed keys after each pass
-    while (hl_retraces() - start < 60) {
+    // The same tune goes on when the scroller takes over from the piano phase.
+    for (const bool scroller : {false, true}) {
+        SCOPED_TRACE(scroller ? "scroller phase" : "piano phase");
+        title_fixture();
+        ASSERT_TRUE(mus_load_bytes(tune.data(), tune.size()));
         Titles();
-        std::vector<int> keys;
-        for (int j = 0; j < 32; ++j)
-            if (pixel(8 * j + 4, 120) == 64 + PIANOkey[j]) keys.push_back(j);
-        lit.push_back(keys);
+        const u32 start = hl_retraces();
+        if (scroller) TITLEm = 2;
+        std::vector<std::vector<int>> lit;   // pressed keys after each pass
+        while (hl_retraces() - start < 60) {
+            Titles();
+            std::vector<int> keys;
+            for (int j = 0; j < 32; ++j)
+                if (pixel(8 * j + 4, 120) == 64 + PIANOkey[j]) keys.push_back(j);
+            lit.push_back(keys);
+        }
+        mus_clear();
+        EXPECT_EQ(TITLEm, scroller ? 3 : 1);
+        ASSERT_GE(lit.size(), 50u);
+        EXPECT_EQ(lit[2], (std::vector<int>{14, 16})) << "C4 and E4 in the first beat";
+        EXPECT_EQ(lit[40], (std::vector<int>{20})) << "B4 in the second; G sharp 1 is off the keyboard";
     }
-    mus_clear();
-    ASSERT_GE(lit.size(), 50u);
-    EXPECT_EQ(lit[2], (std::vector<int>{14, 16})) << "C4 and E4 in the first beat";
-    EXPECT_EQ(lit[40], (std::vector<int>{20})) << "B4 in the second; G sharp 1 is off the keyboard";
 }
 
 TEST(TitleScreen, NotesMapOntoTheWhiteKeys) {
@@ -251,6 +257,23 @@ TEST(TitleScroller, TextMovesOnePixelAPassAndHandsOverToTheDemo) {
     for (int k = 1; k < 9; ++k)
         for (int x = 0; x + k < 256; ++x) ASSERT_EQ(rows[k][x], rows[0][x + k]) << "pass " << k << " x " << x;
     EXPECT_EQ(SCROLLbuff[32], SCROLLtext[321]) << "the last window ends at character 321";
+}
+
+TEST(TitleScroller, FirstWindowIsInTheTitlesPaperWhateverColourWasLeft) {
+    scroller_fixture();
+    PAPER = 77;   // as the loading screen leaves it: the colour of its last block
+    Titles();
+    TITLEm = 2;
+    Titles();
+    for (int pass = 1; pass <= 9; ++pass) {
+        Titles();
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < 256; ++x) {
+                const int p = pixel(x, 152 + r);
+                ASSERT_TRUE(p == 0 || p == 102 || p == 107) << "pass " << pass << " at (" << x << ", " << 152 + r
+                                                             << ") colour " << p;
+            }
+    }
 }
 
 TEST(TitleScroller, WindowPastTheTextShowsSpaces) {

@@ -6,13 +6,16 @@
 #include <cstring>
 #include <vector>
 #include "data/cavern.h"
+#include "data/gfx.h"
 #include "data/levels.h"
 #include "flow/game.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/music.h"
 #include "player/player.h"
 #include "support/fixture.h"
+#include "support/tune.h"
 
 namespace {
 
@@ -147,6 +150,31 @@ TEST(Pause, EscWhilePausedLeavesForTheTitle) {
     EXPECT_EQ(Count("stopmod"), 1);
 }
 
+TEST(Pause, TheWindowShowsItsSignOnlyWhileTheGameStandsPaused) {
+    struct Case {
+        const char *name;
+        std::vector<int> keys;   // the pass after the pause key was let go
+        bool sign;
+    };
+    const Case cases[] = {
+        {"still paused", {}, true},
+        {"going on", {GRK_SPACE}, false},
+        {"Esc to the title", {GRK_ESC}, false},
+        {"F12 to the ending", {GRK_F12}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        Begin();
+        Frame();
+        EXPECT_FALSE(hl_pause_sign());
+        Frame({GRK_D});
+        EXPECT_TRUE(hl_pause_sign());
+        Frame(c.keys);
+        EXPECT_EQ(hl_pause_sign(), c.sign);
+    }
+}
+
 TEST(Music, FlipsInEveryFrameTheKeyIsDown) {
     Prepare();
     Begin();
@@ -187,6 +215,35 @@ TEST(GameKeys, EscLeavesAndF12StartsTheEnding) {
     EXPECT_EQ(GAMEm, 5);
     EXPECT_EQ(LASTm, 0);
     EXPECT_EQ(LASTc, 0);
+}
+
+TEST(GameKeys, F12HeldAsTheGameEndsLeavesItEnded) {
+    // A tune whose section 17 is the ending's close.
+    const std::vector<u8> tune = fx_midi({{0, fx_marker(17)}, {96, {0x90, 60, 100}}, {192, {0x80, 60, 0}}});
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        void (*last_pass)();   // puts the game on the pass that ends it
+    };
+    const Case cases[] = {
+        {"Esc in the same frame", {GRK_ESC, GRK_F12}, [] {}},
+        {"the game-over's last pass", {GRK_F12}, [] { GAMEm = 4; OVERm = 2; OVERp = 200; }},
+        {"the ending's last pass", {GRK_F12},
+         [] { GAMEm = 5; LASTm = 3; gr_snd_playmod(17); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        Begin();
+        ASSERT_TRUE(mus_load_bytes(tune.data(), tune.size()));
+        SCORE = 100;
+        c.last_pass();
+        Frame(c.keys);
+        EXPECT_EQ(MODE, 0);
+        EXPECT_EQ(GAMEm, 0) << "the title's Enter would run the old game's ending";
+        EXPECT_EQ(TITLEm, 0);
+        mus_clear();
+    }
 }
 
 TEST(Death, SevenFadesThenALifeThenTheRestart) {
@@ -320,6 +377,84 @@ TEST(LevelDone, LastCavernInCheatModeLeadsBackToTheFirst) {
     EXPECT_EQ(GAMEm, 1);
     EXPECT_EQ(SCORE, 777u + 9);
     EXPECT_EQ(LIVES, 5);
+}
+
+TEST(LevelDone, StillPictureIsWhatTheLastFrameShowed) {
+    struct Case {
+        const char *name;
+        int level;
+        void (*setup)();   // after the tables, before the game starts
+        void (*start)();   // once the cavern is under way
+    };
+    const Case cases[] = {
+        {"a guardian walking over a key and a switch", 0,
+         [] {
+             HROBOx[0][0] = 8; HROBOy[0][0] = 8; HROBOmin[0][0] = 8; HROBOmax[0][0] = 60;
+             HROBOd[0][0] = 0; HROBOs[0][0] = 0; HROBOgfx[0][0] = 0; HROBOanim[0][0] = 6;
+             HROBOflip[0][0] = 4; HROBOink[0][0] = 2;
+             SWITCHx[0][0] = 48; SWITCHy[0][0] = 16; SWITCHs[0][0] = 1;
+             // Keys and switches with pixels whose shade shows.
+             std::memset(GFXkey, 0x14, sizeof GFXkey);
+             std::memset(GFXswitch, 0x25, sizeof GFXswitch);
+         },
+         [] {}},
+        {"vertical guardians off the 8-pixel columns", 0,
+         [] {
+             const u16 xs[2] = {180, 90};
+             for (int k = 0; k < 2; ++k) {
+                 VROBOx[0][k] = xs[k]; VROBOy[0][k] = 16; VROBOmin[0][k] = 16; VROBOmax[0][k] = 80;
+                 VROBOd[0][k] = 0; VROBOs[0][k] = static_cast<u8>(2 + k); VROBOgfx[0][k] = static_cast<u16>(4 * k);
+                 VROBOink[0][k] = static_cast<u8>(3 + k);
+             }
+         },
+         [] {}},
+        {"the ape standing", 11, [] {}, [] { cSWITCHs[1] = 1; }},
+        {"the ape dropped, falling and landed", 7, [] {}, [] { cSWITCHs[1] = 2; }},
+        {"skylabs falling, crashing and coming back", 13, [] {}, [] {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        if (c.level != 0) {
+            fx_plain_cavern(c.level);
+            KEYx[c.level][0] = 8; KEYy[c.level][0] = 112; KEYs[c.level][0] = 1;   // the exit stays shut
+        }
+        // Every frame of every guardian in a colour of its own.
+        for (size_t i = 0; i < sizeof GFXvrobo; ++i) GFXvrobo[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXkong; ++i) GFXkong[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXsky; ++i) GFXsky[i] = static_cast<u8>(1 + i / 256);
+        for (size_t i = 0; i < sizeof GFXhrobo; ++i) GFXhrobo[i] = static_cast<u8>(1 + i / 256);
+        c.setup();
+        Begin();
+        LEVEL = static_cast<u8>(c.level);
+        RestartCavern();
+        c.start();
+        const u8 *fb = hl_framebuffer();
+        std::vector<u8> last(fb, fb + hl_width() * hl_height());
+        for (int f = 1; f <= 120; ++f) {
+            Frame();
+            if (GAMEm != 1) {
+                ADD_FAILURE() << "the game stopped at frame " << f;
+                break;
+            }
+            last.assign(fb, fb + last.size());
+            LevelDoneExtra();
+            int differ = 0, first = -1;
+            for (size_t i = 0; i < last.size(); ++i)
+                if (fb[i] != last[i]) {
+                    if (first < 0) first = static_cast<int>(i);
+                    ++differ;
+                }
+            if (differ) {
+                ADD_FAILURE() << differ << " pixels differ after frame " << f << ", the first at display ("
+                              << first % hl_width() << ", " << first / hl_width() << ")";
+                break;
+            }
+        }
+        if (c.level == 7) {
+            EXPECT_EQ(KONGm, 3) << "the ape has landed";
+        }
+    }
 }
 
 TEST(LevelDone, StopsWaitingWhenTheWindowIsClosed) {

@@ -1,6 +1,7 @@
 // The headless runner as a program: direct starts, frame-keyed scripts, stop
 // conditions, outputs and the golden comparison.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,19 +41,12 @@ SimRun run_sim(const std::string &dir, const std::string &args) {
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, read_file(out), read_file(err)};
 }
 
-// The number after "name": in a JSON text.
-long json_number(const std::string &json, const std::string &name) {
-    size_t at = json.find("\"" + name + "\": ");
-    if (at == std::string::npos) return -1;
-    return std::strtol(json.c_str() + at + name.size() + 4, nullptr, 10);
-}
+using nlohmann::json;
 
-std::string json_string(const std::string &json, const std::string &name) {
-    size_t at = json.find("\"" + name + "\": \"");
-    if (at == std::string::npos) return "?";
-    at += name.size() + 5;
-    return json.substr(at, json.find('"', at) - at);
-}
+// What "--state -" wrote: the stop, the retrace, the counts and hashes, and
+// the game's variables under "state". Text that is not JSON, or a missing
+// field read with at(), fails the test with an exception.
+json state_of(const SimRun &r) { return json::parse(r.out); }
 
 // Cavern 0: the plain box. Cavern 3: the same box with the miner further
 // right. Cavern 5: a deadly block on the miner's way to the right.
@@ -100,15 +94,22 @@ TEST(Sim, StartsInACavernWithoutCheatModeAndWritesStateAndPicture) {
     std::string dir = fixture_dir();
     SimRun r = run_sim(dir, "--cavern 3 --frames 5 --state - --png " + dir + "/shown.png");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(json_string(r.out, "stop"), "frames");
-    EXPECT_EQ(json_number(r.out, "frames"), 5);
-    EXPECT_EQ(json_number(r.out, "LEVEL"), 3);
-    EXPECT_EQ(json_number(r.out, "CHEAT"), 0);
-    EXPECT_EQ(json_number(r.out, "GAMEm"), 1);
-    EXPECT_EQ(json_number(r.out, "PLAYframe"), 5);
-    EXPECT_EQ(json_number(r.out, "cPOBBYx"), 96) << "cavern 3's own start, standing still";
-    EXPECT_NE(r.out.find("\"cMAP\": [\"33333333333333333333333333333333\", \"30000000"), std::string::npos);
     EXPECT_EQ(r.out.find("Grottan BeOS"), std::string::npos) << "the game's banner goes to stderr";
+    const json j = state_of(r);
+    EXPECT_EQ(j.at("stop"), "frames");
+    EXPECT_EQ(j.at("frames"), 5);
+    const json &st = j.at("state");
+    EXPECT_EQ(st.at("LEVEL"), 3);
+    EXPECT_EQ(st.at("CHEAT"), 0);
+    EXPECT_EQ(st.at("GAMEm"), 1);
+    EXPECT_EQ(st.at("PLAYframe"), 5);
+    EXPECT_EQ(st.at("cPOBBYx"), 96) << "cavern 3's own start, standing still";
+    // The map a row a string, one digit a cell: the plain box's top wall,
+    // then a wall cell and the empty inside.
+    const json &map_rows = st.at("cMAP");
+    ASSERT_EQ(map_rows.size(), 16u);
+    EXPECT_EQ(map_rows[0], "33333333333333333333333333333333");
+    EXPECT_EQ(map_rows[1].get<std::string>().substr(0, 8), "30000000");
 
     std::string png = read_file(dir + "/shown.png");
     ASSERT_GT(png.size(), 33u);
@@ -159,12 +160,13 @@ TEST(Sim, StopConditions) {
         std::ofstream(dir + "/case.keys") << c.keys << "\n";
         SimRun r = run_sim(dir, "--frames 400 " + std::string(c.args) + " --keys " + dir + "/case.keys --state -");
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-        EXPECT_EQ(json_string(r.out, "stop"), c.stop) << c.args;
+        const json j = state_of(r);
+        EXPECT_EQ(j.at("stop"), c.stop) << c.args;
         if (c.gamem >= 0) {
-            EXPECT_EQ(json_number(r.out, "GAMEm"), c.gamem) << c.args;
+            EXPECT_EQ(j.at("state").at("GAMEm"), c.gamem) << c.args;
         }
         if (std::string(c.stop) == "retraces") {
-            EXPECT_EQ(json_number(r.out, "retrace"), 40) << c.args;
+            EXPECT_EQ(j.at("retrace"), 40) << c.args;
         }
     }
 }
@@ -232,9 +234,10 @@ TEST(Sim, RunsDoNotDependOnOrChangeThePlayersSettings) {
         if (flags.find("OTHER") != std::string::npos) flags = "--settings " + dir + "/other.cfg";
         SimRun r = run_sim(dir, flags + " --cavern 0 --frames 2 --state -");
         ASSERT_EQ(r.status, 0) << c.flags << r.err;
-        EXPECT_EQ(json_number(r.out, "SPEED"), c.speed) << c.flags;
-        EXPECT_EQ(json_number(r.out, "HISCORE"), c.hiscore) << c.flags;
-        EXPECT_EQ(json_number(r.out, "frames"), 2) << c.flags;
+        const json j = state_of(r);
+        EXPECT_EQ(j.at("state").at("SPEED"), c.speed) << c.flags;
+        EXPECT_EQ(j.at("state").at("HISCORE"), c.hiscore) << c.flags;
+        EXPECT_EQ(j.at("frames"), 2) << c.flags;
         // Only the in-place run writes the player's file (with the same
         // high score and speed; the video-mode byte may differ).
         std::string after = read_file(dir + "/gr-conf.cfg");
@@ -252,7 +255,7 @@ TEST(Sim, APauseIsRecordedBySampleAndPlaysBack) {
     std::ofstream(dir + "/pause.keys") << "f1 +P\nf19 -P\nf20 +A\n";
     SimRun r = run_sim(dir, "--cavern 0 --keys " + dir + "/pause.keys --spin-limit 1000 --state -");
     ASSERT_EQ(r.status, 3) << r.err;
-    long at = json_number(r.out, "retrace");
+    const long at = state_of(r).at("retrace");
     std::string R = std::to_string(at);
     // Let go of A, then press Space within that retrace: the game resumes
     // there, so the Space is let go at a later retrace.
@@ -261,13 +264,14 @@ TEST(Sim, APauseIsRecordedBySampleAndPlaysBack) {
     const std::string rec = dir + "/resume.rep";
     SimRun made = run_sim(dir, "--cavern 0 --keys " + dir + "/resume.keys --frames 60 --state - -- --record " + rec);
     ASSERT_EQ(made.status, 0) << made.err;
-    EXPECT_EQ(json_number(made.out, "PAUSE"), 0);
+    const json made_state = state_of(made);
+    EXPECT_EQ(made_state.at("state").at("PAUSE"), 0);
     std::string text = read_file(rec);
     for (const std::string &line : {R + ".50 -A\n", R + ".80 +SPACE\n", std::to_string(at + 1) + " -SPACE\n"})
         EXPECT_NE(text.find("\n" + line), std::string::npos) << line << " missing from\n" << text;
     SimRun played = run_sim(dir, "--cavern 0 --keys " + rec + " --frames 60 --state -");
     ASSERT_EQ(played.status, 0) << played.err;
-    EXPECT_EQ(json_string(played.out, "state_hash"), json_string(made.out, "state_hash"));
-    EXPECT_EQ(json_string(played.out, "frame_hash"), json_string(made.out, "frame_hash"));
-    EXPECT_EQ(json_number(played.out, "retrace"), json_number(made.out, "retrace"));
+    const json played_state = state_of(played);
+    for (const char *field : {"state_hash", "frame_hash", "retrace"})
+        EXPECT_EQ(played_state.at(field), made_state.at(field)) << field;
 }

@@ -1,5 +1,6 @@
 // The ending: the reward, the sunset, the black frames and the paged text.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,7 +22,7 @@ const int kSun = 77, kHouse = 140, kWindow = 150;
 // The last cavern under way, about to be completed.
 void reach_the_end() {
     fx_reset();
-    mus_clear();   // no tune: the text stays up until a test brings one
+    mus_clear();   // no tune: the text stays up until its time is out
     fx_plain_cavern(19);
     AIR[19] = 100;
     for (u8 &p : GFXsun) p = kSun;
@@ -32,12 +33,7 @@ void reach_the_end() {
     LEVEL = 19;
     RestartCavern();
     MODE = 2;
-    GAMEm = 5;
-    LASTm = 0;
-    LASTc = 0;
-    LASTp = 0;
-    TEXTm = 0;
-    TEXTink = 7;
+    StartEnding();
 }
 
 // Rows of the sun's colour in the columns it covers: {first, last}, or {-1, -1}.
@@ -188,5 +184,43 @@ TEST(Ending, ReturnsToTheTitleWhenTheTuneReachesItsClose) {
     EXPECT_EQ(TITLEm, 0);
     EXPECT_EQ(GAMEm, 0);
     EXPECT_EQ(hl_sound_log().back().op, "stopmod");
+    mus_clear();
+}
+
+TEST(Ending, WithoutATuneEndsAsLongAfterTheLastPageAsWithTheGamesTune) {
+    const char *build = std::getenv("GROTTAN_BUILD_DIR");
+    const std::string game_tune = std::string(build ? build : ".") + "/game.mid";
+    const u8 not_a_tune[] = {'M', 'T', 'h', 'd', 0, 0};
+    struct Case {
+        const char *name;
+        void (*load)(const std::string &game_tune, const u8 *bad, size_t n);
+    };
+    const Case cases[] = {
+        {"the game's tune", [](const std::string &t, const u8 *, size_t) { ASSERT_TRUE(mus_load_file(t.c_str())); }},
+        {"no tune", [](const std::string &, const u8 *, size_t) { mus_clear(); }},
+        {"a tune that would not load",
+         [](const std::string &, const u8 *bad, size_t n) { ASSERT_FALSE(mus_load_bytes(bad, n)); }},
+    };
+    int with_tune = -1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reach_the_end();
+        c.load(game_tune, not_a_tune, sizeof not_a_tune);
+        int passes = 0, on_last_page = 0;
+        while (MODE == 2 && passes < 20000) {
+            const bool last_page = LASTm == 3 && TEXTpoint == 84;
+            DoGame();
+            ++passes;
+            on_last_page += last_page;
+        }
+        EXPECT_EQ(MODE, 0) << "back to the title";
+        EXPECT_EQ(GAMEm, 0);
+        EXPECT_EQ(TEXTpoint, 84) << "every page was shown";
+        EXPECT_GT(on_last_page, 300) << "the last page stood a while";
+        if (with_tune < 0)
+            with_tune = on_last_page;
+        else
+            EXPECT_EQ(on_last_page, with_tune);
+    }
     mus_clear();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 #include "data/levels.h"
 #include "flow/game.h"
+#include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -273,4 +274,39 @@ TEST(Main, HeadlessRunQuitsOnF10AndWritesTheSettings) {
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file(dir + "/gr-conf.cfg"), std::string("\0\0\0\0\3\0\1\1", 8));
+}
+
+// The platform writes the player's keys and volumes where the shell keeps
+// the settings: beside the program when it may write there, else under
+// $XDG_CONFIG_HOME/grottan.
+TEST(Main, ThePlatformsFilesGoBesideTheSettings) {
+    fx_reset();
+    fx_plain_cavern(0);
+    char t[] = "/tmp/grottan-xdg-XXXXXX";
+    const std::string xdg = mkdtemp(t);
+    chmod(xdg.c_str(), 0777);
+    struct Case {
+        bool writable;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {true, "gr-volume.cfg"},
+        {false, xdg + "/grottan/gr-volume.cfg"},
+    };
+    for (const Case &c : cases) {
+        const std::string dir = fx_data_dir();
+        chmod(dir.c_str(), c.writable ? 0777 : 0555);
+        std::string exe = dir + "/grottan";
+        ChildResult r = run_child([&] {
+            if (getuid() == 0 && setuid(65534) != 0) std::exit(3);   // root writes anywhere
+            setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+            hl_reset();
+            hl_key_hold(5, 60, GRK_F10);
+            char *argv[] = {&exe[0], nullptr};
+            GrottanMain(1, argv);
+            std::printf("[%s]", gr_file_path("gr-volume.cfg").c_str());
+        });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("[" + c.expected + "]"), std::string::npos) << r.out;
+    }
 }

@@ -44,10 +44,12 @@ u16 HOLEy;
 u16 KONGx, KONGy, KONGmax;
 u8 KONGm, KONGc, KONGf, KONGp;
 u16 KONGxold[2], KONGyold[2];
+u8 KONGshownf = KONG_HIDDEN, KONGshownc = 0;
 
 u8 SKYp[3], SKYs[3], SKYc[3], SKYm[3], SKYf[3];
 u16 SKYmax[3], SKYx[3], SKYy[3];
 u16 SKYxold[6], SKYyold[6];
+u8 SKYshown[3];
 const u16 SKYpx[12] = {8, 72, 136, 200, 40, 104, 168, 232, 24, 88, 152, 216};
 const u16 SKYpy[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -169,6 +171,8 @@ void CopyLevelInfo() {
     KONGx = 120; KONGy = 0; KONGmax = 104; KONGm = 0; KONGc = 3; KONGf = 0; KONGp = 8;
     fill(KONGxold, NONE16);
     fill(KONGyold, NONE16);
+    KONGshownf = KONG_HIDDEN;
+    KONGshownc = 0;
 
     static const u8 sky_p[3] = {0, 2, 1}, sky_s[3] = {4, 3, 1}, sky_c[3] = {6, 5, 4};
     static const u16 sky_max[3] = {72, 56, 32};
@@ -184,6 +188,7 @@ void CopyLevelInfo() {
     }
     fill(SKYxold, NONE16);
     fill(SKYyold, NONE16);
+    fill(SKYshown, u8{0});
 
     fill(SPGx, NONE16);
     fill(SPGy, NONE16);

@@ -57,11 +57,16 @@ extern u16 HOLEy;
 extern u16 KONGx, KONGy, KONGmax;
 extern u8 KONGm, KONGc, KONGf, KONGp;
 extern u16 KONGxold[2], KONGyold[2];
+// What the last frame showed of the ape, for the still picture of a
+// completed cavern: its frame (KONG_HIDDEN when it was not drawn) and bank.
+static const u8 KONG_HIDDEN = 0xFF;
+extern u8 KONGshownf, KONGshownc;
 
 // Skylabs (cavern 13).
 extern u8 SKYp[3], SKYs[3], SKYc[3], SKYm[3], SKYf[3];
 extern u16 SKYmax[3], SKYx[3], SKYy[3];
 extern u16 SKYxold[6], SKYyold[6];
+extern u8 SKYshown[3];   // 1 where the last frame drew the skylab
 extern const u16 SKYpx[12], SKYpy[12];
 
 // Solar beam (cavern 18): cell columns and rows, 64 per slot.

@@ -12,6 +12,12 @@ static const int TEXT_LINES = 87;
 static const int LINE_CHARS = 32;
 static const int LAST_PAGE = 84;    // first line of the last page, which stays lit
 static const int TEXT_ROW = 11;     // character row of a page's first line
+static const int CLOSING = 17;      // the tune's position once the ending has played
+// The tune's ending section lasts 7,200 retraces: 323 of them go by in the
+// sunset and the black frames, 5,988 more before the last page shows. So
+// the tune reaches its close on the 890th pass that starts on the last page;
+// without a tune the ending ends then too.
+static const u16 CLOSE_AFTER_LAST_PAGE = 890;
 
 // Hold time of the page that starts at each line; only every third entry is a page.
 const u16 EndPause[87] = {
@@ -29,6 +35,15 @@ const u16 WINDOW[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 // When the window is being closed the sequence runs on without waiting, so
 // the program can quit at once.
 static bool quitting() { return gr_sys_quit_requested() != 0; }
+
+void StartEnding() {
+    GAMEm = 5;
+    LASTm = 0;
+    LASTc = 0;
+    LASTp = 0;
+    TEXTm = 0;
+    TEXTink = 7;
+}
 
 void LastFirst() {
     gr_snd_stopmod();
@@ -86,6 +101,7 @@ void LastClear() {
         TEXTpause = 0;
         TEXTpoint = 0;
         TEXTink = 0;
+        LASTpagec = 0;
     }
 }
 
@@ -160,8 +176,18 @@ void DoText() {
     }
 }
 
+// The ending is over once the tune has played its closing section. Without
+// a tune (no file, or one that would not load, position 0) nothing reports
+// that, so the passes on the last page are counted instead.
+static bool ending_over() {
+    const int position = gr_snd_getmodpos();
+    if (position == CLOSING) return true;
+    if (position != 0 || TEXTpoint < LAST_PAGE) return false;
+    return ++LASTpagec >= CLOSE_AFTER_LAST_PAGE;
+}
+
 void LastBit() {
-    if (gr_snd_getmodpos() == 17) {
+    if (ending_over()) {
         // The tune has played its closing section: back to the title after this pass.
         MODE = 0;
         TITLEm = 0;

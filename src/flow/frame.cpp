@@ -21,12 +21,7 @@ void PlayGame() {
 
         RemoveSun();
         RemovePobby();
-        RemoveSPG();
-        RemoveSky();
-        RemoveKong();
-        RemoveVRobo();
-        RemoveHRobo();
-        RemoveGorble();
+        RemoveGuardians();
         ClearPobbyCol();
 
         DrawKeys();   // opens the exit once no key is left

@@ -17,15 +17,13 @@ void DoGame() {
     case 5: LastExit(); break;
     default: break;
     }
-    // F12 jumps to the ending, again on every pass while it is held.
-    if (gr_keyb_pressed(88)) {
-        GAMEm = 5;
-        LASTm = 0;
-        LASTc = 0;
-        LASTp = 0;
-        TEXTm = 0;
-        TEXTink = 7;
-    }
+    // F12 jumps to the ending, again on every pass while it is held; but
+    // only while the game still runs after its step: once Esc, the game-over
+    // sequence or the ending itself has handed over to the title, the game
+    // that was left must not come back.
+    if (gr_keyb_pressed(88) && MODE == 2 && GAMEm != 0) StartEnding();
+    // The window says so while the game stands paused.
+    gr_gfx_pausesign(MODE == 2 && GAMEm == 1 && PAUSE == 1);
 }
 
 void StartGameTune() {
@@ -36,7 +34,7 @@ void StartGameTune() {
         gr_snd_mute();
 }
 
-void DrawCavernStart(int with_miner) {
+void DrawCavernScene() {
     DrawCurrentLevel();
     DrawConv();
     DrawKeys();
@@ -44,13 +42,9 @@ void DrawCavernStart(int with_miner) {
     DrawExit();
     DrawTPlate();
     DrawAirBG();
+}
 
-    // Everything takes one step, so the first frame shown has them moved once.
-    if (with_miner) DoPobby();
-    DoHRobo();
-    DoVRobo();
-    DoSpecialRobo();
-
+void DrawStartPanel() {
     DrawExit();
     DrawAir();
     // Spaces in the current paper clear the panel under the air bar.
@@ -58,6 +52,16 @@ void DrawCavernStart(int with_miner) {
     PrintScore();
     PrintHighScore();
     DrawLives();
+}
+
+void DrawCavernStart(int with_miner) {
+    DrawCavernScene();
+    // Everything takes one step, so the first frame shown has them moved once.
+    if (with_miner) DoPobby();
+    DoHRobo();
+    DoVRobo();
+    DoSpecialRobo();
+    DrawStartPanel();
 }
 
 void DrawLevel() { DrawCavernStart(1); }
@@ -68,12 +72,7 @@ void RestartCavern() {
     DrawLevel();
 }
 
-void GameSetup() {
-    std::memset(PALwhite, 63, sizeof PALwhite);
-    std::memset(PALblack, 0, sizeof PALblack);
-    std::memcpy(PALfade, PALmain, sizeof PALfade);
-    std::memcpy(PALover, PALmain, sizeof PALover);
-
+void ResetGameCounters() {
     LEVEL = 0;
     SCORE = 0;
     LIVES = static_cast<u16>(cheat_lives);
@@ -83,7 +82,15 @@ void GameSetup() {
     EXTRAdelta = 10000;
     EXTRAm = 0;
     EXTRAc = 0;
+}
 
+void GameSetup() {
+    std::memset(PALwhite, 63, sizeof PALwhite);
+    std::memset(PALblack, 0, sizeof PALblack);
+    std::memcpy(PALfade, PALmain, sizeof PALfade);
+    std::memcpy(PALover, PALmain, sizeof PALover);
+
+    ResetGameCounters();
     RestartCavern();
     gr_gfx_palset(PALmain);
     gr_gfx_flush();

@@ -15,6 +15,8 @@ extern u8 OVERm, OVERp, OVERink;
 extern u16 BOOTy;
 extern u8 LASTm, LASTp, TEXTm, TEXTink, TEXTpoint;
 extern u16 LASTc, TEXTpause;
+// Passes the ending's last page has stood while no tune is playing.
+extern u16 LASTpagec;
 extern u8 TITLEm, DEMOm, DEMOp, PREFSm;
 extern s32 cheat_lives;
 // Frames of play since the cavern was (re)started: 0 during the set-up
@@ -24,11 +26,19 @@ extern u32 PLAYframe;
 // Game (frame of play, death, cavern completion, extra life, pause, music).
 void DoGame();
 void GameSetup();
+// The first cavern, no score, the lives a game starts with, the first extra
+// life at 10,000 points.
+void ResetGameCounters();
 void PlayGame();
 void DrawLevel();
 // The full redraw of a cavern start, with or without the miner's first step
 // (the demo has no miner).
 void DrawCavernStart(int with_miner);
+// Its two halves, around the first steps: the cavern with its furniture and
+// the air bar's background; then the exit over the guardians, the air, the
+// scores and the lives.
+void DrawCavernScene();
+void DrawStartPanel();
 void Killed();
 void DoDeath();
 void LevelDone();
@@ -64,6 +74,8 @@ void DrawPobby2();
 extern const u8 EndText[2784];
 extern const u16 EndPause[87];
 extern const u16 WINDOW[16];
+// The game goes into the ending sequence from its first step.
+void StartEnding();
 void LastExit();
 void LastFirst();
 void LastFade();

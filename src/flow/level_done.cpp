@@ -9,18 +9,20 @@
 
 void LevelDoneExtra() {
     RemovePobby();
-    RemoveSPG();
-    RemoveSky();
-    RemoveKong();
-    RemoveVRobo();
-    RemoveHRobo();
-    RemoveGorble();
+    RemoveGuardians();
     RemoveSun();
 
-    // Everything as it was in the last frame; nothing moves or animates.
+    // Everything as the last frame showed it, in the frame's order: what
+    // lies under the guardians first; nothing moves or animates.
     if (cCONVy != 0)
         for (int i = 0; i < cCONVl; ++i)
             DrawConvBlock(static_cast<u16>(cCONVx + 8 * i), cCONVy, cCONVgfx, cCONVf);
+    // Each drawing of a key steps its shade on, so the last frame showed the
+    // shade before the current one.
+    for (int j = 0; j < 5; ++j)
+        if (cKEYs[j] == 1 && cKEYx[j] != NONE16 && cKEYy[j] != NONE16)
+            DrawKeyBlock(cKEYx[j], cKEYy[j], cKEYgfx, bright2[(cKEYb[j] + 15) & 15]);
+    DrawSwitches();
     for (int i = 0; i < 4; ++i) {
         if (cHROBOx[i] == NONE16) continue;
         unsigned frame = ((cHROBOx[i] & cHROBOanim[i]) >> 1) + cHROBOgfx[i];
@@ -29,15 +31,22 @@ void LevelDoneExtra() {
     }
     for (int i = 0; i < 4; ++i) {
         if (cVROBOx[i] == NONE16) continue;
-        const unsigned frame = ((cVROBOx[i] & cVROBOanim[i]) >> 1) + cVROBOgfx[i];
-        DrawVROBO(static_cast<u16>(cVROBOx[i] & 0xF8), cVROBOy[i], static_cast<u8>(frame), cVROBOink[i]);
+        // A vertical guardian stands at its own x and steps its frame after
+        // each drawing: the last frame showed the one before the current.
+        const unsigned frame = cVROBOgfx[i] + ((cVROBOanim[i] + 3) & 3);
+        DrawVROBO(cVROBOx[i], cVROBOy[i], static_cast<u8>(frame), cVROBOink[i]);
     }
     switch (LEVEL) {
     case 4: DrawGORBLE(GORBLEx, GORBLEy, GORBLEc); break;
     case 7:
-    case 11: DrawKONG(KONGx, KONGy, KONGf, KONGc); break;
+    case 11:
+        // Only while it stands or falls; a landed ape is gone.
+        if (KONGshownf != KONG_HIDDEN) DrawKONG(KONGx, KONGy, KONGshownf, KONGshownc);
+        break;
     case 13:
-        for (int i = 0; i < 3; ++i) DrawSky(SKYx[i], SKYy[i], SKYf[i], SKYc[i]);
+        // A skylab on its way back to the top of a column was not drawn.
+        for (int i = 0; i < 3; ++i)
+            if (SKYshown[i]) DrawSky(SKYx[i], SKYy[i], SKYf[i], SKYc[i]);
         break;
     case 18:
         for (int i = 64 * old; i < 64 * old + 64 && i < 128; ++i)
@@ -45,9 +54,6 @@ void LevelDoneExtra() {
         break;
     default: break;
     }
-    for (int j = 0; j < 5; ++j)
-        if (cKEYs[j] == 1 && cKEYx[j] != NONE16 && cKEYy[j] != NONE16)
-            DrawKeyBlock(cKEYx[j], cKEYy[j], cKEYgfx, bright2[cKEYb[j] & 15]);   // phase is 0..15
 
     PutPobby();
     DrawExit();

@@ -13,6 +13,6 @@ u8 CHEAT = 0, CHEATp = 0, CHEATh = 0;
 u8 OVERm = 0, OVERp = 0, OVERink = 0;
 u16 BOOTy = 0;
 u8 LASTm = 0, LASTp = 0, TEXTm = 0, TEXTink = 0, TEXTpoint = 0;
-u16 LASTc = 0, TEXTpause = 0;
+u16 LASTc = 0, TEXTpause = 0, LASTpagec = 0;
 u8 TITLEm = 0, DEMOm = 0, DEMOp = 0, PREFSm = 0;
 u32 PLAYframe = 0;

@@ -56,12 +56,7 @@ void RunDemo() {
     // Nobody plays: the miner stands below the cavern, out of every beam's reach.
     cPOBBYx = 0;
     cPOBBYy = 128;
-    RemoveSPG();
-    RemoveSky();
-    RemoveKong();
-    RemoveVRobo();
-    RemoveHRobo();
-    RemoveGorble();
+    RemoveGuardians();
     DrawKeys();
     DrawConv();
     DrawSwitches();

@@ -10,6 +10,9 @@ extern char SCROLLbuff[34];
 extern u16 SCROLLpos, PIXELoff;
 extern u8 PIXELbuff[2112];
 extern const char TPLATEtext[17];
+// The title's border: the deep blue at the top of its dusk sky, so the
+// picture runs on into the frame round it.
+static const u8 TITLE_BORDER = 131;
 void Titles();
 void TitleSetup();
 void TitleSetupExtra();

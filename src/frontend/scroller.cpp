@@ -62,6 +62,10 @@ void DoTitleScroll() {
     }
     DrawPobby4(static_cast<u8>(TITLEwf + 4));
     DrawScroll();
+    // The tune plays on, and the piano with it.
+    ClearPianoKeys();
+    LightPianoKeys();
+    UpdatePianoKeys();
     if (PIXELoff++ == 7) {
         PIXELoff = 0;
         if (SCROLLpos++ == LAST_WINDOW) {

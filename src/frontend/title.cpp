@@ -34,6 +34,9 @@ void TitleSetup() {
     TITLEwp = 0;
     SCROLLpos = 0;
     PIXELoff = 0;
+    // The scroller's strip is filled in the title's paper, whatever colour
+    // the loading screen or a game left in PAPER.
+    PAPER = 0;
     UpdateScrollBuffer();
     FillPixelBuff();
     TITLEm = 1;
@@ -49,7 +52,7 @@ void TitleSetup() {
 }
 
 void TitleSetupExtra() {
-    gr_gfx_cls(240);
+    gr_gfx_cls(TITLE_BORDER);
     PAPER = 0;
     for (int row = 0; row <= 23; ++row) FontPrint(0, row, "                                ");
     DrawFinal();

@@ -15,7 +15,12 @@ const int WALL_CELL_1 = 369, WALL_CELL_2 = 401;
 const u16 FLOOR_X = 120, FLOOR_Y = 16;
 const int FLOOR_CELL_1 = 79, FLOOR_CELL_2 = 80;
 
-void RecordKong() {
+// The ape drawn where it is now: its box is the next erase's, and the still
+// picture of a completed cavern shows the same frame in the same bank.
+void ShowKong(u8 frame) {
+    DrawKONG(KONGx, KONGy, frame, KONGc);
+    KONGshownf = frame;
+    KONGshownc = KONGc;
     KONGxold[old] = KONGx;
     KONGyold[old] = KONGy;
 }
@@ -32,6 +37,7 @@ void DrawKONG(u16 x, u16 y, u8 frame, u8 bank) {
 }
 
 void DoLevelSeven() {
+    KONGshownf = KONG_HIDDEN;   // until this frame draws it
     if (--KONGp == 0) {
         KONGp = 8;
         KONGf = static_cast<u8>((KONGf + 1) & 1);
@@ -65,10 +71,7 @@ void DoHole() {
     }
 }
 
-void DoKongStood() {
-    DrawKONG(KONGx, KONGy, KONGf, KONGc);
-    RecordKong();
-}
+void DoKongStood() { ShowKong(KONGf); }
 
 void DoKongFall() {
     switch (KONGm) {
@@ -77,23 +80,20 @@ void DoKongFall() {
         cMAP[FLOOR_CELL_1] = CELL_EMPTY;
         cMAP[FLOOR_CELL_2] = CELL_EMPTY;
         ClearApeFloor();
-        DrawKONG(KONGx, KONGy, KONGf, KONGc);
-        RecordKong();
+        ShowKong(KONGf);
         break;
     case 1:
         KONGm = 2;
         ClearApeFloor();
-        DrawKONG(KONGx, KONGy, KONGf, KONGc);
-        RecordKong();
+        ShowKong(KONGf);
         KONGc = 5;   // it falls in another colour
         break;
     case 2:
         KONGy = static_cast<u16>(KONGy + 4);
         gr_snd_jump(22050u - 50u * KONGy);
-        DrawKONG(KONGx, KONGy, static_cast<u8>(KONGf + 2), KONGc);
+        ShowKong(static_cast<u8>(KONGf + 2));
         if (KONGy < KONGmax) SCORE += 100;
         else KONGm = 3;
-        RecordKong();
         break;
     default:
         // Landed: gone for good, though its last box keeps being erased.

@@ -7,6 +7,8 @@ void DoVRobo();
 void DoSpecialRobo();
 void RemoveHRobo();
 void RemoveVRobo();
+// Erases every guardian and hazard where it was last drawn.
+void RemoveGuardians();
 void DrawHRobo(u16 x, u16 y, u8 frame, u8 ink);
 void DrawVROBO(u16 x, u16 y, u8 frame, u8 ink);
 

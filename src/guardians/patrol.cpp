@@ -82,6 +82,17 @@ void RemoveVRobo() {
     }
 }
 
+// The erase order of a frame: solar beam, skylabs, ape, vertical guardians,
+// horizontal guardians, lair guardian.
+void RemoveGuardians() {
+    RemoveSPG();
+    RemoveSky();
+    RemoveKong();
+    RemoveVRobo();
+    RemoveHRobo();
+    RemoveGorble();
+}
+
 void DoSpecialRobo() {
     switch (LEVEL) {
     case 4: DoGorble(); break;

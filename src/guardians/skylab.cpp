@@ -27,13 +27,16 @@ void DoLevelThirteen() {
                 ++SKYf[i];
             }
             DrawSky(SKYx[i], SKYy[i], SKYf[i], SKYc[i]);
+            SKYshown[i] = 1;
             break;
         case SKY_CRASHING:
             if (++SKYf[i] == LAST_CRASH_FRAME) SKYm[i] = SKY_RESTARTING;
             DrawSky(SKYx[i], SKYy[i], SKYf[i], SKYc[i]);
+            SKYshown[i] = 1;
             break;
         case SKY_RESTARTING:
             // Nothing is drawn this frame; the next erase clears the new box.
+            SKYshown[i] = 0;
             SKYp[i] = static_cast<u8>((SKYp[i] + 1) & 3);
             SKYx[i] = SKYpx[i * 4 + SKYp[i]];
             SKYy[i] = SKYpy[i * 4 + SKYp[i]];

@@ -1,5 +1,6 @@
 // What the shared platform code keeps for the two back ends.
 #pragma once
+#include <string>
 #include "data/types.h"
 
 // The off-screen bitmap: scrnwidth x scrnheight bytes, row-major. The game
@@ -19,3 +20,6 @@ void gr_set_offsets();
 // Called by a back end right after it has filled gr_keys for a retrace;
 // recording and playback of key states hook in here.
 void gr_after_key_sample();
+
+// A file of the platform's in the directory named by gr_sys_filedir.
+std::string gr_file_path(const char *name);

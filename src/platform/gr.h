@@ -27,6 +27,9 @@ void gr_gfx_putpixel2(int x, int y, int colour);
 int gr_gfx_getpixel2(int x, int y);
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
+// Whether the window shows its "PAUSED" sign over the picture; the bitmap is
+// not touched, and headless nothing is drawn.
+void gr_gfx_pausesign(int shown);
 
 int PaletteFade(const u8 *target, u8 *work);
 void RotPal();
@@ -54,6 +57,10 @@ int gr_snd_sounding(u8 *notes, int max);
 // True once the window's close button, SIGTERM/SIGINT or (headless) the end
 // of the script asks the program to quit; the mode loop treats it like F10.
 int gr_sys_quit_requested();
+// The directory for the files the platform keeps for the player (re-bound
+// keys, volumes); "" is the working directory. The shell names it before
+// gr_gfx_init.
+void gr_sys_filedir(const char *dir);
 
 // Window magnification asked for with "--scale N" (1..4); 0 picks the
 // largest whole factor that fits the desktop.

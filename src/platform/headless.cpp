@@ -18,7 +18,9 @@ std::vector<u8> shown;
 u8 shown_pal[768];
 std::vector<HlSound> sounds;
 u8 live_keys[GRK_COUNT];
-PadRaw pad;   // the scripted gamepad, read at every sample like a real one
+PadState pads[PAD_MAX];   // the scripted gamepads, read at every sample like real ones
+int pad_count = 0;
+bool pause_sign = false;
 
 void log_sound(const char *op, long arg) { sounds.push_back({gr_retraces, op, arg}); }
 
@@ -30,7 +32,7 @@ void sample_keys() {
         if (e.first > 0 && e.first < GRK_COUNT) live_keys[e.first] = e.second ? 1 : 0;
         events.erase(events.begin());
     }
-    pad_feed(pad);
+    pad_feed(pads, pad_count);
     kb_sample(live_keys);   // a lost focus clears live_keys, as a real window does
     gr_after_key_sample();
 }
@@ -49,7 +51,8 @@ void hl_reset() {
     mus_set_muted(false);
     std::memset(live_keys, 0, sizeof live_keys);
     std::memset(gr_keys, 0, sizeof gr_keys);
-    std::memset(&pad, 0, sizeof pad);
+    pad_count = 0;
+    pause_sign = false;
     kb_defaults();
     gr_retraces = 0;
     gr_quit_request = 0;
@@ -67,7 +70,10 @@ void hl_focus(bool focused) {
     if (focused) kb_focus_in();
     else kb_focus_out();
 }
-void hl_set_pad(const PadRaw &raw) { pad = raw; }
+void hl_set_pads(const PadState *p, int count) {
+    pad_count = count < 0 ? 0 : count > PAD_MAX ? PAD_MAX : count;
+    for (int i = 0; i < pad_count; ++i) pads[i] = p[i];
+}
 void hl_set_retrace_hook(void (*hook)(u32)) { retrace_hook = hook; }
 void hl_set_sample_hook(void (*hook)()) { sample_hook = hook; }
 void hl_set_quit_at(u32 retrace) { quit_at = retrace; }
@@ -83,6 +89,7 @@ const u8 *hl_shown_palette() { return shown_pal; }
 const std::vector<HlSound> &hl_sound_log() { return sounds; }
 void hl_clear_sound_log() { sounds.clear(); }
 bool hl_muted() { return mus_muted(); }
+bool hl_pause_sign() { return pause_sign; }
 
 // ---- the gr_ operations that need a back end --------------------------------
 
@@ -115,6 +122,8 @@ void gr_gfx_palset(const u8 *pal) {
     gr_gfx_waitvr();
     std::memcpy(gr_curpal, pal, sizeof gr_curpal);
 }
+
+void gr_gfx_pausesign(int shown) { pause_sign = shown != 0; }
 
 void gr_keyb_update() { sample_keys(); }
 

@@ -23,9 +23,10 @@ void hl_set_key(int key, bool down);
 // The window loses (false) or gains (true) the keyboard focus now; a loss
 // is seen at the next key sampling, which lets go of every key.
 void hl_focus(bool focused);
-// The gamepad as it reads from the next key sampling on.
-struct PadRaw;
-void hl_set_pad(const PadRaw &raw);
+// The gamepads plugged in, as they read from the next key sampling on
+// (count 0: none).
+struct PadState;
+void hl_set_pads(const PadState *pads, int count);
 // Called at every retrace before the keys are sampled (nullptr for none).
 void hl_set_retrace_hook(void (*hook)(u32 retrace));
 // Called at every key sampling (each retrace, and every gr_keyb_update, which
@@ -49,3 +50,5 @@ const std::vector<HlSound> &hl_sound_log();
 void hl_clear_sound_log();
 // True while the tune is muted by gr_snd_mute.
 bool hl_muted();
+// Whether the game has asked the window to show its pause sign.
+bool hl_pause_sign();

@@ -57,10 +57,10 @@ std::string trimmed(const std::string &s) {
     return s.substr(a, b - a);
 }
 
-// Pad state after the resting rule.
-bool pad_l = false, pad_r = false, pad_b = false;
-bool axis_live[PAD_MAX_STICKS];
-bool axis_seen[PAD_MAX_STICKS];
+// The roles the pads hold now.
+bool pad_held[PADR_COUNT];
+// The key role each pad role stands for, by the key file's role names.
+const char *const pad_role_names[PADR_COUNT] = {"left", "right", "jump", "start", "back", "pause"};
 
 volatile int focus_lost = 0;   // set from the library's thread
 volatile int focused = 1;
@@ -70,6 +70,15 @@ u8 was_down[GRK_COUNT];
 int toggles = 0;
 
 bool in_play() { return MODE == 2 && GAMEm == 1 && PAUSE == 0; }
+
+// Keys the window reads for itself never reach the game, not even as "any
+// key": the volume and full-screen keys, the Enter of Alt+Enter, and an Alt
+// given no role, which may be the first half of Alt+Enter.
+bool window_key(int k) {
+    if (reserved(k)) return true;
+    if (k == GRK_ENTER) return enter_swallowed;
+    return (k == GRK_ALT || k == GRK_ALTGR) && target[k] == k;
+}
 
 // True on the sample in which key k goes down.
 bool pressed_now(const u8 *phys, int k) { return phys[k] && !was_down[k]; }
@@ -170,33 +179,23 @@ void kb_load_file(const char *path, std::FILE *warn) {
 
 // ---- the gamepad ------------------------------------------------------------------
 
-void pad_reset() {
-    pad_l = pad_r = pad_b = false;
-    std::memset(axis_live, 0, sizeof axis_live);
-    std::memset(axis_seen, 0, sizeof axis_seen);
-}
+void pad_reset() { std::memset(pad_held, 0, sizeof pad_held); }
 
-void pad_feed(const PadRaw &raw) {
-    pad_l = pad_r = false;
-    const int n = raw.sticks < 0 ? 0 : raw.sticks > PAD_MAX_STICKS ? PAD_MAX_STICKS : raw.sticks;
-    for (int s = 0; s < n; ++s) {
-        const bool off = raw.left[s] || raw.right[s];
-        if (!axis_seen[s]) {
-            axis_seen[s] = true;
-            axis_live[s] = !off;
-        } else if (!off) {
-            axis_live[s] = true;
-        }
-        if (!axis_live[s]) continue;
-        pad_l = pad_l || raw.left[s];
-        pad_r = pad_r || raw.right[s];
+void pad_feed(const PadState *pads, int count) {
+    pad_reset();
+    for (int i = 0; i < count; ++i) {
+        const PadState &p = pads[i];
+        const int x = p.axis[PADA_LEFTX];
+        pad_held[PADR_LEFT] |= x < -PAD_DEAD_ZONE || p.button[PADB_LEFT];
+        pad_held[PADR_RIGHT] |= x > PAD_DEAD_ZONE || p.button[PADB_RIGHT];
+        pad_held[PADR_JUMP] |= p.button[PADB_SOUTH];
+        pad_held[PADR_START] |= p.button[PADB_START];
+        pad_held[PADR_BACK] |= p.button[PADB_BACK];
+        pad_held[PADR_PAUSE] |= p.button[PADB_WEST] || p.button[PADB_NORTH];
     }
-    pad_b = raw.button;
 }
 
-bool pad_left() { return pad_l; }
-bool pad_right() { return pad_r; }
-bool pad_jump() { return pad_b; }
+bool pad_holds(int role) { return role >= 0 && role < PADR_COUNT && pad_held[role]; }
 
 // ---- the focus ---------------------------------------------------------------------
 
@@ -236,17 +235,17 @@ bool kb_sample(u8 *phys) {
 
     std::memset(gr_keys, 0, GRK_COUNT);
     for (int k = 1; k < GRK_COUNT; ++k) {
-        if (!phys[k]) continue;
-        const int t = (k == GRK_ENTER && enter_swallowed) ? GRK_OTHER : target[k];
+        if (!phys[k] || window_key(k)) continue;
+        const int t = target[k];
         if (t > 0 && t < GRK_COUNT) gr_keys[t] = 1;
     }
-    // The first four roles are left, right, jump and pause.
+    // A pad holds the game key its role is read through, whatever keys the
+    // role is bound to.
     if (focused) {   // a pad keeps working without the focus; it is not heard then
-        if (pad_l) gr_keys[kb_roles[0].keys[0]] = 1;
-        if (pad_r) gr_keys[kb_roles[1].keys[0]] = 1;
-        if (pad_b) gr_keys[kb_roles[2].keys[0]] = 1;
+        for (int r = 0; r < PADR_COUNT; ++r)
+            if (pad_held[r]) gr_keys[role_named(pad_role_names[r])->keys[0]] = 1;
     }
-    if (pause_pending) gr_keys[kb_roles[3].keys[0]] = 1;
+    if (pause_pending) gr_keys[role_named("pause")->keys[0]] = 1;
     return lost;
 }
 

@@ -9,14 +9,14 @@
 // back the same on any machine, whatever its bindings.
 //
 // Besides the re-binding, one key sample here also
-//  - folds a gamepad's stick or D-pad and first button in as left, right
-//    and jump,
+//  - folds the gamepads in: left, right, jump, start, back and pause,
 //  - releases every key when the window has lost the focus and, if a game
 //    is being played, holds the pause key until the game has paused,
 //  - catches the window's own keys: F11 and Alt+Enter (full screen), F5/F6
-//    (music volume) and F7/F8 (effects volume). They stay in the snapshot as
-//    themselves (no logical code reads them; "any key" still sees them), but
-//    the Enter of Alt+Enter is not the game's Enter.
+//    (music volume) and F7/F8 (effects volume). They never reach the
+//    snapshot, so the game's "any key" does not see them either (a volume
+//    step does not end a pause or the demo); nor do the Enter of Alt+Enter
+//    and an Alt that has no role of its own.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -47,24 +47,48 @@ void kb_load_file(const char *path, std::FILE *warn);
 int kb_target(int k);
 
 // ---- the gamepad -------------------------------------------------------------
-static const int PAD_MAX_STICKS = 8;
-// What the back end reads from the first gamepad: the horizontal axis of
-// each stick (d1 left, d2 right; a D-pad is a stick of its own) and the
-// first button.
-struct PadRaw {
-    int sticks;
-    bool left[PAD_MAX_STICKS], right[PAD_MAX_STICKS];
-    bool button;
+// A pad as its controller mapping names it: buttons and axes by their place
+// on a common pad, whatever numbers the device gives them.
+enum PadButton {
+    PADB_SOUTH, PADB_EAST, PADB_WEST, PADB_NORTH,   // A B X Y; cross circle square triangle
+    PADB_BACK, PADB_GUIDE, PADB_START,
+    PADB_LEFTSTICK, PADB_RIGHTSTICK, PADB_LEFTSHOULDER, PADB_RIGHTSHOULDER,
+    PADB_UP, PADB_DOWN, PADB_LEFT, PADB_RIGHT,      // the D-pad
+    PADB_COUNT
 };
-// No pad: nothing held, every axis taken as at rest.
+enum PadAxis {
+    PADA_LEFTX, PADA_LEFTY, PADA_RIGHTX, PADA_RIGHTY,   // -32768..32767, left and up negative
+    PADA_TRIGGERLEFT, PADA_TRIGGERRIGHT,                // 0 at rest .. 32767
+    PADA_COUNT
+};
+struct PadState {
+    bool button[PADB_COUNT];
+    int axis[PADA_COUNT];
+};
+// Pads read at once; more than this are not heard.
+static const int PAD_MAX = 8;
+// The left stick walks only once it leans further than this either way, so
+// a worn stick that does not quite centre leaves the miner standing.
+static const int PAD_DEAD_ZONE = 10000;
+
+// What a pad can hold: the roles it plays.
+//   left, right: the left stick past the dead zone, or the D-pad
+//   jump: the south button
+//   start: Start (Enter: starts a game, leaves the loading screen, and as a
+//          key like any other resumes a pause)
+//   back: Back / Select (Esc)
+//   pause: the west or north button
+// The east button, Guide, the shoulders, the triggers, the stick clicks and
+// the right stick play no role, so they are not even "any key".
+enum PadRole { PADR_LEFT, PADR_RIGHT, PADR_JUMP, PADR_START, PADR_BACK, PADR_PAUSE, PADR_COUNT };
+
+// No pad: nothing held.
 void pad_reset();
-// The pad as read now. An axis that is off centre the first time it is seen
-// (an analogue trigger at rest, a stick held while the game starts) counts
-// only once it has been seen centred.
-void pad_feed(const PadRaw &raw);
-bool pad_left();
-bool pad_right();
-bool pad_jump();
+// The pads as read now, all of them at once (`count` may be 0). A pad that
+// has gone is simply no longer among them, so whatever it held is let go.
+void pad_feed(const PadState *pads, int count);
+// True while some pad holds the role.
+bool pad_holds(int role);
 
 // ---- the focus -----------------------------------------------------------------
 // Called by the back end when the window loses or gains the keyboard focus

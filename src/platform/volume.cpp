@@ -1,10 +1,10 @@
 // The two volumes, their file and the small display the window shows of them.
 #include "platform/volume.h"
-#include <cerrno>
+#include "platform/overlay.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
+#include <filesystem>
 
 int vol_music = VOL_MAX, vol_effects = VOL_MAX;
 
@@ -19,14 +19,6 @@ bool step(int &v, int delta) {
     ++generation;
     return true;
 }
-
-void make_dirs(const std::string &file) {
-    for (size_t i = 1; i < file.size(); ++i)
-        if (file[i] == '/') {
-            const std::string part = file.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-}
 }  // namespace
 
 void vol_reset() {
@@ -40,12 +32,6 @@ u32 vol_generation() { return generation; }
 
 int vol_effects_level() { return 255 * vol_effects / VOL_MAX; }
 int vol_music_level(bool muted) { return muted ? 0 : 255 * vol_music / VOL_MAX; }
-
-std::string vol_file_path(const std::string &settings_path) {
-    const size_t slash = settings_path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings_path.substr(0, slash + 1);
-    return dir + "gr-volume.cfg";
-}
 
 bool vol_load(const std::string &path) {
     std::FILE *fp = std::fopen(path.c_str(), "r");
@@ -64,7 +50,9 @@ bool vol_load(const std::string &path) {
 }
 
 bool vol_save(const std::string &path) {
-    make_dirs(path);
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    std::error_code ignored;   // a directory that cannot be made fails the open below
+    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
     const std::string tmp = path + ".tmp";
     std::FILE *fp = std::fopen(tmp.c_str(), "w");
     if (!fp) return false;
@@ -112,17 +100,7 @@ int vol_overlay_height(int scale) { return units_high() * scale; }
 
 void vol_overlay_paint(u8 *pixels, int pitch, int width, int height, int x0, int y0, int scale,
                        u8 ink, u8 paper) {
-    if (!pixels || scale < 1) return;
-    const int w = vol_overlay_width(scale), h = vol_overlay_height(scale);
-    for (int py = 0; py < h; ++py) {
-        const int y = y0 + py;
-        if (y < 0 || y >= height) continue;   // clipped to the picture
-        for (int px = 0; px < w; ++px) {
-            const int x = x0 + px;
-            if (x < 0 || x >= width) continue;
-            pixels[static_cast<size_t>(y) * pitch + x] = inked(px / scale, py / scale) ? ink : paper;
-        }
-    }
+    overlay_paint(pixels, pitch, width, height, x0, y0, scale, units_wide(), units_high(), inked, ink, paper);
 }
 
 void vol_overlay_colours(const u8 *pal, u8 *brightest, u8 *darkest) {

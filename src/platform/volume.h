@@ -27,8 +27,8 @@ u32 vol_generation();
 int vol_effects_level();
 int vol_music_level(bool muted);
 
-// The file beside the settings file named by `settings_path`.
-std::string vol_file_path(const std::string &settings_path);
+// The file's name, in the directory for the player's files.
+static const char VOL_FILE[] = "gr-volume.cfg";
 // Reads the file; missing lines, unknown words and numbers out of range
 // leave that volume as it is. False if there is no file.
 bool vol_load(const std::string &path);

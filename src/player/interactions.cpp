@@ -103,14 +103,7 @@ void CheckExit() {
         if (inside) GAMEm = 3;
     }
     // The last cavern leads to the ending, unless cheating.
-    if (LEVEL == 19 && GAMEm == 3 && CHEAT != 1) {
-        GAMEm = 5;
-        LASTm = 0;
-        LASTc = 0;
-        LASTp = 0;
-        TEXTm = 0;
-        TEXTink = 7;
-    }
+    if (LEVEL == 19 && GAMEm == 3 && CHEAT != 1) StartEnding();
 }
 
 void CheckSwitches() {

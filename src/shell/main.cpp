@@ -1,6 +1,7 @@
 // The life of the program: start-up, the mode loop and the orderly quit.
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include "data/gfx.h"
@@ -58,6 +59,8 @@ int GrottanMain(int argc, char **argv) {
     if (ResetHigh == 1) HISCORE = 0;
     loadgfx();
     loadgame();
+    // The platform keeps the player's keys and volumes beside the settings.
+    gr_sys_filedir(std::filesystem::path(SettingsPath()).parent_path().c_str());
     gr_gfx_init();
     gr_gfx_palset(PALmain);
     gr_gfx_cls(0);

@@ -1,10 +1,9 @@
 // The 8-byte settings file: high score, speed, level-set option, melody and
 // video-mode byte.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include "flow/game.h"
 #include "shell/shell.h"
@@ -25,14 +24,6 @@ static std::string config_dir() {
 }
 
 std::string SettingsPath() { return config_dir() + settings_file; }
-
-static void make_dirs(const std::string &dir) {
-    for (size_t i = 1; i < dir.size(); ++i)
-        if (dir[i] == '/') {
-            std::string part = dir.substr(0, i);
-            if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
-        }
-}
 
 void LoadInfo() {
     std::string path = SettingsPath();
@@ -60,7 +51,8 @@ void SaveInfo() {
         static_cast<u8>(HISCORE >> 16), static_cast<u8>(HISCORE >> 24),
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
-    make_dirs(config_dir());
+    std::error_code ignored;   // a directory that cannot be made fails the open below
+    if (!config_dir().empty()) std::filesystem::create_directories(config_dir(), ignored);
     std::string tmp = path + ".tmp";
     FILE *fp = std::fopen(tmp.c_str(), "wb");
     if (!fp) return;   // silent, and the old file stays

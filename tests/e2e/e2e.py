@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import images                                         # noqa: E402
 from session import Session, CheckFailed, wait_for, SCREEN_W, SCREEN_H    # noqa: E402
 from sim import Sim, x11_channel                      # noqa: E402
-from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS  # noqa: E402
+from screens import expect_screen, frozen, play_rect, MinerFinder, PIANO_KEYS, YOFF  # noqa: E402
 
 # --- key scripts for the headless runs ---------------------------------------
 # The headless run must reach the same moment as the window, not at the same
@@ -90,14 +90,31 @@ class Run:
         return out + [("frame %d of play" % k, self.sim.picture(keys, ["--frames", str(k)], **kw))
                       for k in range(1, last)]
 
+    def paused_frames(self, frames, keys=START_GAME):
+        """A paused game as the window shows it: any of `frames` with the
+        pause sign over the border above the play screen, as the headless
+        run paints it. Also returns the sign's box (x, y, w, h) and the
+        plain border there."""
+        pause = keys + "100 +A\n104 -A\n"
+        signed = self.sim.picture(pause, ["--until", "paused"], overlays=True)
+        plain = self.sim.picture(pause, ["--until", "paused"])
+        diffs = images.differences(signed, plain)
+        check(diffs, "headless: a paused game shows no sign")
+        xs, ys = [x for x, _ in diffs], [y for _, y in diffs]
+        box = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        check(box[1] + box[3] <= YOFF, "the pause sign is not in the border above the play screen: %s" % (box,))
+        sign = signed.crop(*box)
+        out = [(label + " with the pause sign", images.paste(pic, sign, box[0], box[1])) for label, pic in frames]
+        return out, (box, plain.crop(*box))
+
     def prefs_frames(self, keys, start, **kw):
         # The frame's colours run on every pass (two retraces), fifteen steps
         # to a round: 40 retraces cover every step.
         return [("preferences at retrace %d" % r, self.sim.picture(keys, ["--retraces", str(r)], **kw))
                 for r in range(start, start + 40)]
 
-    def start(self, directory=None, args=(), window_within=1.0):
-        g = self.s.start_game(directory or self.s.game_copy(), args)
+    def start(self, directory=None, args=(), window_within=1.0, env=None):
+        g = self.s.start_game(directory or self.s.game_copy(), args, env=env)
         self.s.wait_window(g, window_within)
         return g
 
@@ -169,67 +186,100 @@ def scenario_start(run):
     check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
 
 
+class MinerOnScreen:
+    """The miner of cavern 0 in the window: where he starts, and where a
+    window dump shows him."""
+
+    def __init__(self, run, g):
+        self.s, self.g = run.s, g
+        self.finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
+        start = run.sim.state(START_GAME, ["--frames", "1"])
+        self.x0, self.y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
+        self.floor = range(self.y0, self.y0 + 1)
+
+    def seen(self, rows=None, where=lambda p: True):
+        p = self.finder.find(self.s.shot(self.g), rows or self.floor)
+        return p if p and where(p) else None
+
+
+def stands_still(s, g, what):
+    """Just after a pause: the window does not change."""
+    time.sleep(0.15)
+    still, a, b = frozen(s, g, 0.6)
+    if not still:
+        s.save("pause-1.png", a)
+        s.save("pause-2.png", b)
+    check(still, "%s does not pause: the window changed while paused (pause-1/2.png)" % what)
+
+
+def walk_and_jump(run, m, right, left, jump):
+    """From where he stands, the miner walks right, back left and jumps,
+    watched on the screen. Each control is (name, press, let go)."""
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor before walking")
+    right[1]()
+    to = wait_for("the miner to walk right with %s" % right[0], lambda: m.seen(where=lambda p: p[0] > here[0]),
+                  5, 0.05)
+    right[2]()
+    run.note("%s walked the miner from x %d to %d" % (right[0], here[0], to[0]))
+    time.sleep(0.2)
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor after walking right")
+    left[1]()
+    to = wait_for("the miner to walk left with %s" % left[0], lambda: m.seen(where=lambda p: p[0] < here[0]),
+                  5, 0.05)
+    left[2]()
+    run.note("%s walked him back from x %d to %d" % (left[0], here[0], to[0]))
+    time.sleep(0.2)
+    check(m.seen() is not None, "the miner is not standing on his floor after walking")
+    jump[1]()
+    try:
+        up = wait_for("the miner to rise with %s" % jump[0], lambda: m.seen(range(m.y0 - 24, m.y0 - 8)), 3, 0.02)
+    finally:
+        jump[2]()
+    run.note("%s lifted him to row %d" % (jump[0], up[1]))
+    wait_for("the miner to land again", lambda: m.seen(), 3, 0.05)
+
+
 def scenario_play(run):
     """A game: its first frames, pause and resume, walking and jumping,
     Esc to the title, the close button."""
     s, g = run.s, run.start()
     run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
     frames = run.play_frames(last=120)   # made ready before the key: the game runs on
+    paused, (box, border) = run.paused_frames(frames)
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
 
     # Paused straight away, the picture stands still and is one the
-    # headless run showed after as many frames; the game ran before.
+    # headless run showed after as many frames, with the sign "PAUSED" over
+    # the border above it; the game ran before.
     same, a, b = frozen(s, g, 0.4)
     check(not same, "the game does not move before the pause")
     s.tap(g, "a", hold=0.25)
-    time.sleep(0.15)
-    still, a, b = frozen(s, g, 0.6)
-    if not still:
-        s.save("pause-1.png", a)
-        s.save("pause-2.png", b)
-    check(still, "A does not pause: the window changed while paused (pause-1/2.png)")
-    run.expect(g, "paused game", frames, timeout=0.5)
+    stands_still(s, g, "A")
+    run.expect(g, "paused game with its sign", paused, timeout=0.5)
     s.tap(g, "a", hold=0.25)     # the pause key itself does not resume
     still, _, _ = frozen(s, g, 0.4)
     check(still, "the pause key let the game go on")
+    s.tap(g, "F6", hold=0.25)    # nor does a key of the window's own (the music is at full
+    # already, so the volume display stays down)
+    still, _, _ = frozen(s, g, 0.4)
+    check(still, "the music volume key let the game go on")
     s.tap(g, "z", hold=0.25)     # any other key does
     same, _, _ = frozen(s, g, 0.4)
     check(not same, "another key did not resume the game")
+    wait_for("the pause sign to go", lambda: s.shot(g).crop(*box).rgb == border.rgb, 1, 0.05)
+    run.note("the sign went with the pause")
 
     # Walking and jumping, watched on the screen.
-    finder = MinerFinder(os.path.join(run.build, "gfxdata"), x11_channel)
-    start = run.sim.state(START_GAME, ["--frames", "1"])
-    x0, y0 = start["cPOBBYx"] & 0xF8, start["cPOBBYy"]
-    floor = range(y0, y0 + 1)
+    m = MinerOnScreen(run, g)
+    at = m.seen()
+    check(at == (m.x0, m.y0), "the miner is not at his start (%d, %d) on the screen but at %s"
+          % (m.x0, m.y0, at))
 
-    def seen(rows, where=lambda p: True):
-        p = finder.find(s.shot(g), rows)
-        return p if p and where(p) else None
-
-    at = seen(floor)
-    check(at == (x0, y0), "the miner is not at his start (%d, %d) on the screen but at %s"
-          % (x0, y0, at))
-    s.key_down(g, "p")
-    right = wait_for("the miner to walk right with P", lambda: seen(floor, lambda p: p[0] > x0), 5, 0.05)
-    s.key_up(g, "p")
-    run.note("P walked the miner from x %d to %d" % (x0, right[0]))
-    time.sleep(0.2)
-    here = seen(floor)
-    check(here is not None, "the miner is not standing on his floor after walking right")
-    s.key_down(g, "o")
-    left = wait_for("the miner to walk left with O", lambda: seen(floor, lambda p: p[0] < here[0]),
-                    5, 0.05)
-    s.key_up(g, "o")
-    run.note("O walked him back from x %d to %d" % (here[0], left[0]))
-    time.sleep(0.2)
-    check(seen(floor) is not None, "the miner is not standing on his floor after walking")
-    s.key_down(g, "space")
-    try:
-        up = wait_for("the miner to rise with Space", lambda: seen(range(y0 - 24, y0 - 8)), 3, 0.02)
-    finally:
-        s.key_up(g, "space")
-    run.note("Space lifted him to row %d" % up[1])
-    wait_for("the miner to land again", lambda: seen(floor), 3, 0.05)
+    def key(name, k):
+        return (name, lambda: s.key_down(g, k), lambda: s.key_up(g, k))
+    walk_and_jump(run, m, key("P", "p"), key("O", "o"), key("Space", "space"))
 
     run.expect(g, "title after Esc",
                run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS, holding="Escape")
@@ -311,7 +361,7 @@ def scenario_window(run):
     run.expect(g, "first frames of cavern 0", frames, holding="Return")
     s.tap(g, "a", hold=0.25)
     time.sleep(0.15)
-    label, paused = run.expect(g, "paused game", frames, timeout=0.5)
+    label, paused = run.expect(g, "paused game", run.paused_frames(frames)[0], timeout=0.5)
     s.cover(0.4)
 
     def drawn_again():
@@ -561,6 +611,86 @@ def scenario_bad_starts(run):
     run.note("bad option -x: the message, the help text, status 255")
 
 
+def scenario_pad(run):
+    """A gamepad alone, plugged in after the start (an SDL virtual joystick
+    made inside the program, pad_shim.c): a button leaves the loading
+    screen, Start starts a game, a trigger does nothing, the stick and the D-pad walk,
+    the south button jumps, the west button pauses and Start goes on, pulled
+    out mid-walk the miner stops, plugged in again Back returns to the
+    title."""
+    shim = os.path.join(run.build, "grottan-pad-shim.so")
+    check(os.path.exists(shim), "no %s: the pad scenario needs it built" % shim)
+    control = os.path.join(run.s.tmp, "pad-control")
+
+    def pad(*words):
+        """The pad as it is from now on."""
+        with open(control + ".new", "w") as f:
+            f.write(" ".join(words) + "\n")
+        os.replace(control + ".new", control)
+
+    def tap(*words):
+        pad("plugged", *words)
+        time.sleep(0.2)
+        pad("plugged")
+
+    pad()
+    s, g = run.s, run.start(env={"LD_PRELOAD": shim, "GROTTAN_PAD_CONTROL": control})
+    run.expect(g, "loading", run.loading_frames())
+    pad("plugged")
+    time.sleep(0.4)
+    run.expect(g, "loading, the pad plugged in and at rest", run.loading_frames(), timeout=0.5)
+    # Any button leaves the loading screen (Start too, but a Start held a
+    # little longer would go on to start a game at once on the title).
+    tap("south")
+    run.expect(g, "title after the south button", run.title_frame(), PIANO_KEYS)
+    frames = run.play_frames(last=120)
+    tap("start")
+    run.expect(g, "first frames of cavern 0 after Start", frames)
+
+    m = MinerOnScreen(run, g)
+    pad("plugged", "trigger=0")     # the left trigger halfway ...
+    time.sleep(0.4)
+    pad("plugged", "trigger=32767")   # ... all the way ...
+    time.sleep(0.3)
+    pad("plugged")                  # ... and let go
+    time.sleep(0.3)
+    at = m.seen()
+    check(at == (m.x0, m.y0), "after the trigger the miner is not at his start (%d, %d) but at %s"
+          % (m.x0, m.y0, at))
+
+    def held(name, *words):
+        return (name, lambda: pad("plugged", *words), lambda: pad("plugged"))
+    walk_and_jump(run, m, held("the stick", "stick=30000"), held("the D-pad", "left"),
+                  held("the south button", "south"))
+
+    tap("west")
+    stands_still(s, g, "the west button")
+    tap("start")
+    same, _, _ = frozen(s, g, 0.4)
+    check(not same, "Start did not let the paused game go on")
+
+    here = m.seen()
+    check(here is not None, "the miner is not standing on his floor before the last walk")
+    pad("plugged", "stick=-32768")
+    wait_for("the miner to walk left with the stick", lambda: m.seen(where=lambda p: p[0] < here[0]), 5, 0.05)
+    pad()                           # pulled out mid-walk
+    time.sleep(0.3)
+    a = m.seen()
+    time.sleep(0.5)
+    b = m.seen()
+    check(a is not None and a == b, "pulled out mid-walk, the miner walks on: %s, then %s" % (a, b))
+    run.note("pulled out mid-walk, the miner stopped at x %d" % a[0])
+
+    pad("plugged")
+    time.sleep(0.3)
+    tap("back")
+    run.expect(g, "title after Back",
+               run.title_frame(START_GAME + "100 +ESC\n104 -ESC\n", 200), PIANO_KEYS)
+    got = run.quit_checks(g, "F10", holding="F10")
+    check(got == DEFAULT_SETTINGS, "F10: settings file %r, want %r" % (got, DEFAULT_SETTINGS))
+    check(g.stderr() == "", "the pad gave warnings: %r" % g.stderr())
+
+
 SCENARIOS = {
     "start": (scenario_start, True),
     "play": (scenario_play, False),
@@ -570,6 +700,7 @@ SCENARIOS = {
     "ending": (scenario_ending, False),
     "window": (scenario_window, False),
     "bad_starts": (scenario_bad_starts, False),
+    "pad": (scenario_pad, False),
 }
 
 

@@ -23,6 +23,16 @@ class Picture:
         return Picture(w, h, b"".join(rows))
 
 
+def paste(pic, part, x0, y0):
+    """A copy of pic with the picture `part` over it at (x0, y0)."""
+    rgb = bytearray(pic.rgb)
+    n = part.width * 3
+    for y in range(part.height):
+        i = ((y0 + y) * pic.width + x0) * 3
+        rgb[i:i + n] = part.rgb[y * n:(y + 1) * n]
+    return Picture(pic.width, pic.height, rgb)
+
+
 # --- xwd ------------------------------------------------------------------
 
 def read_xwd(data):

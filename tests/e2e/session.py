@@ -201,12 +201,14 @@ class Session:
                 os.remove(path)
         return d
 
-    def start_game(self, directory, args=(), display=True):
+    def start_game(self, directory, args=(), display=True, env=None):
         out = os.path.join(directory, "stdout.txt")
         err = os.path.join(directory, "stderr.txt")
         started = time.monotonic()
+        e = self._env(display)
+        e.update(env or {})
         p = self._spawn("grottan", [os.path.join(directory, "grottan")] + list(args),
-                        env=self._env(display), stdout=open(out, "wb"), stderr=open(err, "wb"),
+                        env=e, stdout=open(out, "wb"), stderr=open(err, "wb"),
                         stdin=subprocess.DEVNULL, cwd=self.tmp)
         return Game(p, directory, out, err, started)
 

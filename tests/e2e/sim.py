@@ -40,15 +40,18 @@ class Sim:
         self.runs = 0
         self.cache = {}
 
-    def run(self, keys="", args=(), settings=None, game_args=()):
+    def run(self, keys="", args=(), settings=None, game_args=(), overlays=False):
         """Runs the program headless; returns (picture as the window shows
-        it, state dict, palette indices, stop line)."""
-        key = (keys, tuple(args), settings, tuple(game_args))
+        it, state dict, palette indices, stop line). With `overlays` the
+        picture has what the window paints over the game's (the sign of a
+        paused game)."""
+        key = (keys, tuple(args), settings, tuple(game_args), overlays)
         if key in self.cache:
             return self.cache[key]
         self.runs += 1
         base = os.path.join(self.work, "run%d" % self.runs)
-        argv = [self.exe, "--dir", self.build, "--png", base + ".png", "--state", base + ".json"]
+        argv = [self.exe, "--dir", self.build, "--window-png" if overlays else "--png", base + ".png",
+                "--state", base + ".json"]
         if keys:
             with open(base + ".keys", "w") as f:
                 f.write(keys)

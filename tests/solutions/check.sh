@@ -7,7 +7,7 @@ state=$(mktemp) || exit 1
 trap 'rm -f "$state"' EXIT
 "$sim" --dir "$build" --cavern "$cavern" --keys "$keys" --until completed,dead --frames 20000 --state "$state" \
     2>/dev/null
-field() { sed -n "s/.*\"$1\": *\"\{0,1\}\([a-z0-9]*\).*/\1/p" "$state" | head -n 1; }
+field() { "$(dirname "$0")/../../tools/sim/state_field.py" "$state" "$1"; }
 stop=$(field stop)
 air_end=$(field cAIR)
 score=$(field SCORE)

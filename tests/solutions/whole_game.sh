@@ -14,7 +14,7 @@ cat "$work/drive.txt"
 score=$(sed -n 's/.* score \([0-9]*\).*/\1/p' "$work/drive.txt")
 at=$(sed -n 's/.* at retrace \([0-9]*\).*/\1/p' "$work/drive.txt")
 "$sim" --dir "$build" --keys "$work/whole.keys" --retraces "$at" --state "$work/state.json" 2>/dev/null
-field() { sed -n "s/.*\"$1\": *\([0-9]*\).*/\1/p" "$work/state.json" | head -n 1; }
+field() { "$(dirname "$0")/../../tools/sim/state_field.py" "$work/state.json" "$1"; }
 got=$(field SCORE) level=$(field LEVEL) gamem=$(field GAMEm) lastm=$(field LASTm)
 echo "played back to retrace $at: GAMEm $gamem, LASTm $lastm, cavern $level, score $got"
 [ "$gamem" = 5 ] && [ "$lastm" = 3 ] && [ "$level" = 19 ] && [ "$got" = "$score" ] ||

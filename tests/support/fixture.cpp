@@ -149,3 +149,23 @@ std::string fx_data_dir() {
 void fx_play_frames(int n) {
     for (int i = 0; i < n; ++i) DoGame();
 }
+
+void fx_pass(int n) {
+    for (int i = 0; i < n; ++i) {
+        DoGame();
+        gr_keyb_update();
+    }
+}
+
+bool fx_start_game() {
+    fx_reset();
+    fx_plain_cavern(0);
+    KEYx[0][0] = 8; KEYy[0][0] = 8; KEYs[0][0] = 1;
+    POBBYsx[0] = 128;
+    cheat_lives = 3;
+    GAMEm = 0;
+    fx_pass();
+    if (GAMEm != 1) return false;
+    fx_pass();
+    return true;
+}

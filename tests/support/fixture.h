@@ -29,3 +29,10 @@ std::string fx_level_bytes();
 
 // Runs the frame of play n times through the real game loop (GAMEm 1).
 void fx_play_frames(int n);
+
+// n passes of the mode loop in a game: the game's step, then the key sample.
+void fx_pass(int n = 1);
+// fx_reset, then the fixture cavern with its one key out of reach (the exit
+// stays shut) and the miner in the middle of the floor; a game set up and
+// one frame played. False when the game did not get into play.
+bool fx_start_game();

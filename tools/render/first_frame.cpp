@@ -42,24 +42,13 @@ void rf_open_display() {
 
 void rf_draw_cavern(int level) {
     // A game just started: three lives, no score, the tune on.
+    ResetGameCounters();
     LEVEL = static_cast<u8>(level);
-    SCORE = 0;
-    EXTRA = 10000;
-    EXTRAdelta = 10000;
     LIVES = 3;
-    LIVESf = 0;
-    LIVESp = 0;
     MUSICon = 1;
     old = 0;
     CopyLevelInfo();
-
-    DrawCurrentLevel();
-    DrawConv();
-    DrawKeys();
-    DrawSwitches();
-    DrawExit();
-    DrawTPlate();
-    DrawAirBG();
+    DrawCavernScene();
 
     // The miner is drawn before the guardians, as the cavern set-up does,
     // so he finds an empty collision mask; he does not move here.
@@ -70,12 +59,7 @@ void rf_draw_cavern(int level) {
     DoVRobo();
     DoSpecialRobo();
 
-    DrawExit();
-    DrawAir();
     INK = 0;
     PAPER = 0;
-    for (int row = 18; row <= 23; ++row) FontPrint(0, row, "                                ");
-    PrintScore();
-    PrintHighScore();
-    DrawLives();
+    DrawStartPanel();
 }

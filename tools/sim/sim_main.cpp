@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <vector>
 #include "platform/headless.h"
+#include "platform/pause_sign.h"
+#include "platform/volume.h"
 #include "png_write.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
@@ -137,6 +139,17 @@ int main(int argc, char **argv) {
     }
     if (!o.png.empty()) {
         if (s.shown.empty() || !png_write_indexed(o.png, s.shown.data(), s.width, s.height, s.palette))
+            r.status = r.status ? r.status : 2;
+    }
+    if (!o.window_png.empty()) {
+        // The window paints its sign in the palette's brightest and darkest colours.
+        std::vector<u8> window = s.shown;
+        if (s.pause_sign && !window.empty()) {
+            u8 ink = 255, paper = 0;
+            vol_overlay_colours(s.palette, &ink, &paper);
+            pause_sign_paint(window.data(), s.width, s.width, s.height, pause_sign_x(), pause_sign_y(), 1, ink, paper);
+        }
+        if (window.empty() || !png_write_indexed(o.window_png, window.data(), s.width, s.height, s.palette))
             r.status = r.status ? r.status : 2;
     }
     std::fflush(out);

@@ -26,14 +26,17 @@ static const char help_text[] =
     "  --retraces N       stop after N retraces\n"
     "  --frames N         stop after N frames of play\n"
     "  --until COND       stop when COND holds; COND is completed (the exit was\n"
-    "                     entered), dead (the miner died), over (game over) or\n"
-    "                     ending (the ending sequence began); may be repeated or\n"
-    "                     given as a comma list; status 4 if none came true\n"
+    "                     entered), dead (the miner died), over (game over),\n"
+    "                     ending (the ending sequence began) or paused (the game\n"
+    "                     stands paused); may be repeated or given as a comma\n"
+    "                     list; status 4 if none came true\n"
     "  --state FILE       write the game state as JSON when the run stops\n"
     "  --trace FILE       write a line per frame of play with the variables of --vars\n"
     "  --vars A,B,...     variables for --trace (default: GAMEm,cPOBBYx,cPOBBYy,\n"
     "                     cPOBBYm,cAIR,SCORE,LIVES); --list-vars names them all\n"
     "  --png FILE         write the frame shown when the run stops\n"
+    "  --window-png FILE  the same, with what the window paints over it (the\n"
+    "                     sign of a paused game)\n"
     "  --hashes FILE      write per frame of play: line, frame, retrace, state\n"
     "                     hash, frame-buffer hash (the golden format)\n"
     "  --golden FILE      compare the hashes of every frame with FILE; the first\n"
@@ -137,6 +140,7 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
                 else if (c == "dead") o.until |= UNTIL_DEAD;
                 else if (c == "over") o.until |= UNTIL_OVER;
                 else if (c == "ending") o.until |= UNTIL_ENDING;
+                else if (c == "paused") o.until |= UNTIL_PAUSED;
                 else bad("unknown condition", c.c_str());
             }
         } else if (!std::strcmp(a, "--state")) {
@@ -149,6 +153,8 @@ void sim_parse_options(int argc, char **argv, SimOptions &o) {
                 if (!state_find(v.c_str())) bad("no such state variable", v.c_str());
         } else if (!std::strcmp(a, "--png")) {
             o.png = absolute(value(a));
+        } else if (!std::strcmp(a, "--window-png")) {
+            o.window_png = absolute(value(a));
         } else if (!std::strcmp(a, "--hashes")) {
             o.hashes = absolute(value(a));
         } else if (!std::strcmp(a, "--golden")) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-enum SimUntil { UNTIL_COMPLETED = 1, UNTIL_DEAD = 2, UNTIL_OVER = 4, UNTIL_ENDING = 8 };
+enum SimUntil { UNTIL_COMPLETED = 1, UNTIL_DEAD = 2, UNTIL_OVER = 4, UNTIL_ENDING = 8, UNTIL_PAUSED = 16 };
 
 struct SimOptions {
     std::string dir;              // data directory the program runs in
@@ -18,6 +18,7 @@ struct SimOptions {
     std::string trace;            // a line per frame of play
     std::vector<std::string> vars;
     std::string png;              // the shown frame at the end
+    std::string window_png;       // the same as the window shows it (the pause sign over it)
     std::string hashes;           // a line of hashes per frame of play
     std::string golden;           // hashes to compare with
     unsigned long spin_limit = 100000;   // key samples at one retrace before giving up

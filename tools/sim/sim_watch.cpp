@@ -74,7 +74,10 @@ void take_snapshot() {
     s.height = hl_height();
     const u8 *shown = hl_shown();
     if (shown) s.shown.assign(shown, shown + static_cast<size_t>(s.width) * s.height);
-    std::memcpy(s.palette, hl_shown_palette(), sizeof s.palette);
+    // The window shows the picture last copied to it in the palette set now:
+    // a new palette recolours it without a copy, as in a death's fade.
+    std::memcpy(s.palette, hl_palette(), sizeof s.palette);
+    s.pause_sign = hl_pause_sign();
     s.retrace = gr_retraces;
     s.frame = PLAYframe;
     s.level = LEVEL;
@@ -162,6 +165,7 @@ void pass_end() {
         if ((opt.until & UNTIL_DEAD) && (cPOBBYm == 6 || GAMEm == 2)) return stop("dead", 0);
         if ((opt.until & UNTIL_OVER) && GAMEm == 4) return stop("over", 0);
         if ((opt.until & UNTIL_ENDING) && GAMEm == 5) return stop("ending", 0);
+        if ((opt.until & UNTIL_PAUSED) && GAMEm == 1 && PAUSE == 1) return stop("paused", 0);
     }
     if (opt.frames && result.frames >= opt.frames) return stop("frames", 0);
     // A game started directly ends the run when it is left (Esc, or the end
@@ -239,7 +243,7 @@ SimResult sim_watch_end() {
     }
     if (result.status == 0 && opt.until) {
         bool met = result.stop == "completed" || result.stop == "dead" || result.stop == "over" ||
-                   result.stop == "ending";
+                   result.stop == "ending" || result.stop == "paused";
         if (!met) result.status = 4;
     }
     if (hashes_out && hashes_out != real_stdout) std::fclose(hashes_out);

@@ -13,6 +13,7 @@ struct SimSnapshot {
     std::string state_hash, frame_hash;   // hex, as in the hash lines
     std::vector<u8> shown;   // the frame shown, display size
     u8 palette[768] = {};
+    bool pause_sign = false;   // the window shows its pause sign
     int width = 0, height = 0;
     u32 retrace = 0, frame = 0, level = 0;
 };

@@ -57,7 +57,7 @@ press space 0.1           # a jump while walking right
 sleep 0.8
 xdotool keyup p
 press o 0.6               # back left
-press a 0.3               # pause: the picture stays as it is
+press a 0.3               # pause: the picture stays as it is, with the sign over it
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xwd -root -silent >"$work/shot.xwd" || fail "no screenshot"
@@ -68,9 +68,9 @@ while kill -0 "$game_pid" 2>/dev/null; do
 done
 game_pid=
 
-"$sim" --dir "$work" --keys "$work/game.rep" --png "$work/sim.png" --state "$work/sim.json" 2>"$work/sim.err" ||
+"$sim" --dir "$work" --keys "$work/game.rep" --window-png "$work/sim.png" --state "$work/sim.json" 2>"$work/sim.err" ||
     { cat "$work/sim.err"; fail "grottan-sim failed"; }
-field() { sed -n "s/.*\"$1\": *\"\{0,1\}\([a-z0-9]*\).*/\1/p" "$work/sim.json" | head -n 1; }
+field() { "$(dirname "$0")/state_field.py" "$work/sim.json" "$1"; }
 [ "$(field stop)" = quit ] || fail "the playback did not end on F10: $(field stop)"
 [ "$(field MODE)" = 2 ] && [ "$(field PAUSE)" = 1 ] || fail "the playback is not in a paused game"
 [ "$(field PLAYframe)" -gt 50 ] || fail "the playback saw only $(field PLAYframe) frames of play"
@@ -82,7 +82,7 @@ differ=$(compare -metric AE -fuzz 3% "$work/window.png" "$work/sim.png" /dev/nul
 
 # The same comparison tells an earlier moment of the game apart.
 retrace=$(field retrace)
-"$sim" --dir "$work" --keys "$work/game.rep" --retraces $((retrace - 40)) --png "$work/early.png" 2>/dev/null
+"$sim" --dir "$work" --keys "$work/game.rep" --retraces $((retrace - 40)) --window-png "$work/early.png" 2>/dev/null
 differ=$(compare -metric AE -fuzz 3% "$work/window.png" "$work/early.png" /dev/null 2>&1)
 [ "$differ" != 0 ] || fail "an earlier picture cannot be told from the last"
 

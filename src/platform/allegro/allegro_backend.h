@@ -15,9 +15,11 @@ bool al_ticklog_on();
 long long al_now_ns();           // monotonic clock
 void al_ticklog_flush(long long ns);   // how long one flush took
 
-// Key sampling into gr_keys (keyboard.cpp), the gamepad folded in.
+// Key sampling into gr_keys (keyboard.cpp), the gamepads folded in; the
+// pads' controller layer started with the player's mapping file, and ended.
 void al_keys_sample();
-void al_joystick_init();
+void al_pad_init(const char *mapping_file);
+void al_pad_shutdown();
 
 // Between the window and the full screen at the desktop's size; the last
 // frame is drawn again (display.cpp).

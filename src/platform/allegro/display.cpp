@@ -13,8 +13,8 @@
 #include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/keybind.h"
+#include "platform/pause_sign.h"
 #include "platform/volume.h"
-#include "shell/shell.h"
 
 namespace {
 // The picture at `factor` times the game's size, rows written directly, and
@@ -31,7 +31,8 @@ u8 shown[640 * 480];
 bool shown_valid = false;
 PALETTE allegro_pal;
 // With the server magnifying (xview.cpp): the shown frame with the volume
-// display painted over it at the game's size, while that is up.
+// display and the pause sign painted over it at the game's size, while
+// they are up.
 u8 composed[640 * 480];
 
 // The volume display over the picture's top left corner, while it is up.
@@ -39,6 +40,8 @@ bool overlay_up = false;
 long long overlay_until = 0;
 u32 overlay_seen = 0;
 bool volume_unsaved = false;
+// The pause sign in the middle of the top border, while the game is paused.
+bool sign_up = false;
 
 void on_close_button() { gr_quit_request = 1; }
 END_OF_FUNCTION(on_close_button)
@@ -156,33 +159,56 @@ void changed_span(const u8 *a, const u8 *b, int w, int *lo, int *hi) {
     *hi = r;
 }
 
-// The volume display sits in the picture's top border, one unit a game pixel.
-int overlay_x() { return 4 * factor; }
-int overlay_y() { return 4 * factor; }
-int overlay_rows_bottom() {   // last game row it covers
-    const int last = (overlay_y() + vol_overlay_height(factor) - 1) / factor;
-    return last < scrnheight - 1 ? last : scrnheight - 1;
+// The volume display sits in the picture's top border at (4, 4), one unit a
+// game pixel.
+const int OVERLAY_AT = 4;
+int clamp_row(int y) { return y < scrnheight - 1 ? y : scrnheight - 1; }
+int overlay_rows_bottom() { return clamp_row(OVERLAY_AT + vol_overlay_height(1) - 1); }
+int sign_rows_top() { return pause_sign_y(); }
+int sign_rows_bottom() { return clamp_row(pause_sign_y() + pause_sign_height(1) - 1); }
+
+bool overlays_up() { return overlay_up || sign_up; }
+
+// Widens game rows top..bottom over the rows of what is painted over them.
+void overlay_rows(int *top, int *bottom) {
+    if (overlay_up) {
+        if (*top > OVERLAY_AT) *top = OVERLAY_AT;
+        if (*bottom < overlay_rows_bottom()) *bottom = overlay_rows_bottom();
+    }
+    if (sign_up) {
+        if (*top > sign_rows_top()) *top = sign_rows_top();
+        if (*bottom < sign_rows_bottom()) *bottom = sign_rows_bottom();
+    }
+}
+
+// What is up painted into a picture of the frame magnified `scale` times,
+// in the brightest and darkest colours of the palette.
+void paint_overlays(u8 *pixels, int pitch, int w, int h, int scale) {
+    u8 ink = 255, paper = 0;
+    vol_overlay_colours(gr_curpal, &ink, &paper);
+    if (overlay_up)
+        vol_overlay_paint(pixels, pitch, w, h, OVERLAY_AT * scale, OVERLAY_AT * scale, scale, ink, paper);
+    if (sign_up) pause_sign_paint(pixels, pitch, w, h, pause_sign_x() * scale, pause_sign_y() * scale, scale, ink, paper);
 }
 
 // Game rows top..bottom to the server, which magnifies them; with the
-// volume display up, its rows go too, painted over the frame.
+// volume display or the pause sign up, their rows go too, painted over the
+// frame.
 void present_xv(int top, int bottom) {
     const int w = scrnwidth;
-    if (!overlay_up) {
+    if (!overlays_up()) {
         xv_put(shown, w, 0, w, top, bottom);
         return;
     }
-    if (top > 0) top = 0;
-    if (bottom < overlay_rows_bottom()) bottom = overlay_rows_bottom();
-    std::memcpy(composed, shown, static_cast<size_t>(w) * (bottom + 1));
-    u8 ink = 255, paper = 0;
-    vol_overlay_colours(gr_curpal, &ink, &paper);
-    vol_overlay_paint(composed, w, w, scrnheight, overlay_x() / factor, overlay_y() / factor, 1, ink, paper);
+    overlay_rows(&top, &bottom);
+    const size_t from = static_cast<size_t>(w) * top;
+    std::memcpy(composed + from, shown + from, static_cast<size_t>(w) * (bottom - top + 1));
+    paint_overlays(composed, w, w, scrnheight, 1);
     xv_put(composed, w, 0, w, top, bottom);
 }
 
-// Game rows top..bottom from the shown frame to the screen, with the volume
-// display over them while it is up.
+// Game rows top..bottom from the shown frame to the screen, with what is
+// painted over them while it is up.
 void present(int top, int bottom) {
     if (top > bottom) return;
     if (xv_active()) {
@@ -190,24 +216,19 @@ void present(int top, int bottom) {
         return;
     }
     if (!magnified || !screen) return;
+    if (overlays_up()) overlay_rows(&top, &bottom);
     magnify_rows(top, bottom);
-    int y0 = top * factor, y1 = (bottom + 1) * factor;
-    if (overlay_up) {
-        u8 ink = 255, paper = 0;
-        vol_overlay_colours(gr_curpal, &ink, &paper);
-        vol_overlay_paint(magnified->line[0], static_cast<int>(magnified->line[1] - magnified->line[0]),
-                          magnified->w, magnified->h, overlay_x(), overlay_y(), factor, ink, paper);
-        if (overlay_y() < y0) y0 = overlay_y();
-        const int oy1 = overlay_y() + vol_overlay_height(factor);
-        if (oy1 > y1) y1 = oy1 < magnified->h ? oy1 : magnified->h;
-    }
+    if (overlays_up())
+        paint_overlays(magnified->line[0], static_cast<int>(magnified->line[1] - magnified->line[0]), magnified->w,
+                       magnified->h, factor);
+    const int y0 = top * factor, y1 = (bottom + 1) * factor;
     blit(magnified, screen, 0, y0, pic_x, pic_y + y0, magnified->w, y1 - y0);
 }
 
-// Columns x0..x1-1 of game rows top..bottom to the screen. With the volume
-// display up, whole rows go, so that it is painted over them.
+// Columns x0..x1-1 of game rows top..bottom to the screen. With something
+// painted over the frame, whole rows go, so that it is painted over them.
 void present_rect(int x0, int x1, int top, int bottom) {
-    if (overlay_up) {
+    if (overlays_up()) {
         present(top, bottom);
         return;
     }
@@ -294,6 +315,14 @@ void al_display_toggle() {
 
 bool al_display_full_screen() { return full_screen; }
 
+// Up while the game is paused, over the frame it stands at.
+void gr_gfx_pausesign(int shown) {
+    if ((shown != 0) == sign_up) return;
+    sign_up = shown != 0;
+    present(sign_rows_top(), sign_rows_bottom());
+    xv_sync();
+}
+
 // Once a sample: show the volumes after a step, take them down 1.5 s after
 // the last one and keep them in their file then; a window that was covered
 // gets its picture back (a paused game samples keys without retraces).
@@ -310,7 +339,7 @@ void al_overlay_update() {
     } else if (overlay_up && now >= overlay_until) {
         overlay_up = false;
         present(0, overlay_rows_bottom());
-        if (volume_unsaved) volume_unsaved = !vol_save(vol_file_path(SettingsPath()));
+        if (volume_unsaved) volume_unsaved = !vol_save(gr_file_path(VOL_FILE));
     }
     xv_sync();
 }
@@ -370,29 +399,28 @@ void gr_gfx_init() {
     std::memset(shown, 0, sizeof shown);
     shown_valid = false;
     overlay_up = false;
+    sign_up = false;
     overlay_seen = vol_generation();
     if (!gr_fb || !after_mode_set()) {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
-    // Keys and volumes the player has set, beside the settings file.
-    const std::string settings = SettingsPath();
-    const size_t slash = settings.rfind('/');
-    const std::string dir = slash == std::string::npos ? "" : settings.substr(0, slash + 1);
+    // Keys and volumes the player has set.
     kb_defaults();
-    kb_load_file((dir + "grottan-keys.cfg").c_str(), stderr);
-    vol_load(vol_file_path(settings));
+    kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
+    vol_load(gr_file_path(VOL_FILE));
     overlay_seen = vol_generation();
-    al_joystick_init();
+    al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
     al_sound_init();
     al_keys_sample();
 }
 
 void gr_gfx_shutdown() {
-    if (volume_unsaved) vol_save(vol_file_path(SettingsPath()));
+    if (volume_unsaved) vol_save(gr_file_path(VOL_FILE));
     volume_unsaved = false;
     overlay_up = false;
+    sign_up = false;
     clear_keybuf();
     remove_display_switch_callback(on_switch_out);
     remove_display_switch_callback(on_switch_in);
@@ -401,6 +429,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
     allegro_exit();   // closes the window

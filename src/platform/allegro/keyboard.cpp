@@ -1,12 +1,13 @@
 // The physical keys, read from Allegro's key array once per retrace, and the
-// first gamepad, folded together into the snapshot gr_keys that the game's
-// key tests read (keybind.cpp does the folding).
+// gamepads (read through SDL), folded together into the snapshot gr_keys
+// that the game's key tests read (keybind.cpp does the folding).
 #include <allegro.h>
 #include "platform/allegro/allegro_backend.h"
 #include "platform/backend.h"
 #include "platform/gr.h"
 #include "platform/keybind.h"
 #include "platform/keys.h"
+#include "platform/sdl/pad_sdl.h"
 
 namespace {
 // Allegro key for each GRK_ key; 0 for GRK_NONE and GRK_OTHER.
@@ -32,25 +33,21 @@ u8 phys[GRK_COUNT];
 bool pad_on = false;
 
 void read_pad() {
-    PadRaw raw{};
-    if (pad_on && num_joysticks > 0 && poll_joystick() == 0) {
-        const JOYSTICK_INFO &j = joy[0];
-        raw.sticks = j.num_sticks < PAD_MAX_STICKS ? j.num_sticks : PAD_MAX_STICKS;
-        for (int s = 0; s < raw.sticks; ++s) {
-            if (j.stick[s].num_axis < 1) continue;
-            raw.left[s] = j.stick[s].axis[0].d1 != 0;
-            raw.right[s] = j.stick[s].axis[0].d2 != 0;
-        }
-        raw.button = j.num_buttons > 0 && j.button[0].b;
-    }
-    pad_feed(raw);
+    PadState pads[PAD_MAX];
+    pad_feed(pads, pad_on ? sdlpad_read(pads, PAD_MAX) : 0);
 }
 }  // namespace
 
-// Without a gamepad, or without a joystick driver, the keys alone play.
-void al_joystick_init() {
+// Without SDL's controller layer the keys alone play.
+void al_pad_init(const char *mapping_file) {
     pad_reset();
-    pad_on = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+    pad_on = sdlpad_init(mapping_file, stderr);
+}
+
+void al_pad_shutdown() {
+    sdlpad_shutdown();
+    pad_on = false;
+    pad_reset();
 }
 
 void al_keys_sample() {

@@ -4,12 +4,11 @@
 // config in timidity's form instead, so at start-up we build such a directory
 // in the user's cache: one symbolic link per patch and a default.cfg naming
 // the links. Nothing here includes Allegro.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include "platform/allegro/allegro_backend.h"
 
@@ -17,14 +16,12 @@ namespace {
 const char *const timidity_configs[] = {"/etc/timidity/freepats.cfg",
                                         "/usr/share/doc/freepats/examples/freepats.cfg"};
 
-bool make_dirs(const std::string &path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        const std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// True when `d` is a directory the program may write in, made with its
+// parents if need be.
+bool writable_dir(const std::string &d) {
+    std::error_code err;
+    std::filesystem::create_directories(d, err);
+    return std::filesystem::is_directory(d, err) && access(d.c_str(), W_OK) == 0;
 }
 
 std::string cache_dir() {
@@ -33,9 +30,9 @@ std::string cache_dir() {
     std::string d;
     if (xdg && *xdg == '/') d = std::string(xdg) + "/grottan/patches";
     else if (home && *home == '/') d = std::string(home) + "/.cache/grottan/patches";
-    if (!d.empty() && make_dirs(d) && access(d.c_str(), W_OK) == 0) return d;
+    if (!d.empty() && writable_dir(d)) return d;
     d = "/tmp/grottan-patches-" + std::to_string(getuid());
-    return make_dirs(d) && access(d.c_str(), W_OK) == 0 ? d : std::string();
+    return writable_dir(d) ? d : std::string();
 }
 
 // A link `name` in `dir` pointing at `target`, replaced if it points elsewhere.

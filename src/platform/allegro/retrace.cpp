@@ -61,18 +61,7 @@ void al_retrace_stop() {
 
 // Waits for the next tick only: ticks missed while the game was slow are
 // not made up in a burst. Without a timer it falls back to a plain sleep.
-void al_retrace_wait() {
-    std::unique_lock<std::mutex> g(tick_lock);
-    const unsigned long seen = ticks;
-    if (running)
-        tick_cv.wait_for(g, std::chrono::milliseconds(100), [seen] { return ticks != seen; });
-    else
-        tick_cv.wait_for(g, std::chrono::microseconds(16667));
-    g.unlock();
-    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = now_ns();
-}
-
-// The same wait for the next tick, for a loop with nothing to do; not logged.
+// Not logged: a loop with nothing to do waits here.
 void al_retrace_idle() {
     std::unique_lock<std::mutex> g(tick_lock);
     const unsigned long seen = ticks;
@@ -80,6 +69,12 @@ void al_retrace_idle() {
         tick_cv.wait_for(g, std::chrono::milliseconds(100), [seen] { return ticks != seen; });
     else
         tick_cv.wait_for(g, std::chrono::microseconds(16667));
+}
+
+// The game's retrace: the same wait, and its wake-up time in the tick log.
+void al_retrace_wait() {
+    al_retrace_idle();
+    if (logging && wake_logged < LOG_MAX) wake_ns[wake_logged++] = now_ns();
 }
 
 void al_ticklog_write() {
