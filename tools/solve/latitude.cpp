@@ -73,7 +73,7 @@ bool retimed_through(const Run &run, const std::vector<unsigned char> &in, size_
 }  // namespace
 
 Latitude measure_latitude(const std::vector<unsigned char> &route, const std::vector<Goal> &goals, int cap, int width,
-                          bool verbose) {
+                          bool each, bool verbose) {
     Latitude lat;
     const int air_start = air_left();
     lat.air_full = air_start;
@@ -113,7 +113,7 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
         int a = t ? in[t - 1] : 0, b = in[t];
         if (a == b || !steers[t]) continue;
         Leeway lw{static_cast<int>(t) + 1, a, b, 0, 0};
-        int limit = std::min(cap, lat.window);
+        int limit = each ? cap : std::min(cap, lat.window);
         // Earlier and later by turns, each side until its first failure.
         bool open[2] = {true, true};
         for (int k = 1; (open[0] || open[1]) && lw.early + lw.late + 1 < limit; ++k)
@@ -146,6 +146,7 @@ Latitude measure_latitude(const std::vector<unsigned char> &route, const std::ve
                     v1.resize(std::max<size_t>(v1.size(), static_cast<size_t>(press) + 1), b);
                     ok = run.searched_through(v1, from, static_cast<size_t>(press), frames_left);
                 }
+                // GROTTAN_LATITUDE_DEBUG=1 shows every move tried.
                 if (std::getenv("GROTTAN_LATITUDE_DEBUG"))
                     std::fprintf(stderr, "    frame %zu moved %+d: %s\n", t + 1, side * k, ok ? "finishable" : "not");
                 if (!ok) open[side > 0] = false;

@@ -24,6 +24,7 @@ struct Latitude {
 // state, the start of the cavern. A shifted press is finishable when the rest
 // of the route, kept on its frames or moved with the press, still reaches the
 // exit with a tenth of the air, or a search from the changed state finds a
-// way that does. No leeway is looked for past `cap` frames in all.
+// way that does. No leeway is looked for past `cap` frames in all, nor, unless
+// `each`, past the tightest window found so far.
 Latitude measure_latitude(const std::vector<unsigned char> &in, const std::vector<Goal> &goals, int cap, int width,
-                          bool verbose);
+                          bool each, bool verbose);

@@ -10,14 +10,15 @@
 //
 //   grottan-solve --dir BUILD --cavern N [--goals k2,s0,p24:80,k,x] [--width W]
 //                 [--max-frames F] [-v] -o NN.keys
-//   grottan-solve --dir BUILD --cavern N --latitude NN.keys [--cap C] [-v]
+//   grottan-solve --dir BUILD --cavern N --latitude NN.keys [--cap C] [--each] [-v]
 //   grottan-solve --dir BUILD --cavern N --trace-keys FILE [--max-frames F]
 //
 // A goal is kI (key I), k (the nearest key left), s0 / s1 (a switch), pX:Y
 // (the miner standing at X, Y: a waypoint) or x (the exit). Without --goals:
 // every key nearest first, then the exit. --latitude prints the air the
 // route uses and the tightest window in frames in which a press or release
-// on it can come and the cavern still be finished (docs/levels.md).
+// on it can come and the cavern still be finished (docs/levels.md); with
+// --each and -v, every press's window up to the cap, to see which are tight.
 // --trace-keys plays a key script through the search's own frame and prints
 // the miner's place each frame.
 #include <unistd.h>
@@ -90,10 +91,11 @@ static bool write_keys(const std::string &path, int cavern, const std::vector<un
 int main(int argc, char **argv) {
     std::string dir = ".", out, goals_arg, trace_keys, latitude_keys;
     int cavern = 0, width = 4000, max_frames = 2500, cap = 8, re_width = 4000;
-    bool verbose = false;
+    bool verbose = false, each = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-v") { verbose = true; continue; }
+        if (a == "--each") { each = true; continue; }
         if (i + 1 >= argc) { std::fprintf(stderr, "grottan-solve: %s needs a value\n", a.c_str()); return 2; }
         if (a == "--dir") dir = argv[++i];
         else if (a == "--cavern") cavern = std::atoi(argv[++i]);
@@ -147,7 +149,7 @@ int main(int argc, char **argv) {
     }
 
     if (!latitude_keys.empty()) {
-        Latitude lat = measure_latitude(given, goals, cap, re_width, verbose);
+        Latitude lat = measure_latitude(given, goals, cap, re_width, each, verbose);
         if (!lat.completes) {
             std::printf("cavern %d: the route does not reach the exit\n", cavern);
             return 1;
