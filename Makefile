@@ -1,9 +1,10 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The two commands a newcomer needs: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGROTTAN_WERROR=ON
 
-.PHONY: all deps build run test asan soak fuzz bench clean install uninstall
+.PHONY: all deps build run test asan soak fuzz bench clean install uninstall deb
 
 PREFIX ?= /usr/local
 
@@ -37,10 +38,24 @@ clean:
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
-uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "nothing recorded as installed"; exit 1; }
-	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt | xargs -r rm -f
-	-rmdir $(DESTDIR)$(PREFIX)/lib/grottan/gfxdata $(DESTDIR)$(PREFIX)/lib/grottan 2>/dev/null
+# Removes what `make install` puts under this PREFIX and DESTDIR, and the
+# game's own directories.
+uninstall: build
+	@scripts/uninstall.sh $(BUILD) $(PREFIX) $(DESTDIR)
+
+# The Debian package (debian/), checked by lintian and then run from its
+# unpacked tree (tests/package/check_package.sh); the package and its build
+# records end up in $(BUILD)/deb. DEB_BUILD_OPTIONS=nocheck leaves the
+# tests out.
+DEB_BUILD_OPTIONS ?= parallel=$(JOBS)
+deb: deps
+	DEB_BUILD_OPTIONS="$(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc -b -tc
+	mkdir -p $(BUILD)/deb
+	v=$$(dpkg-parsechangelog -S Version) && a=$$(dpkg-architecture -qDEB_HOST_ARCH) && \
+	  mv ../grottan_$${v}_$$a.deb ../grottan_$${v}_$$a.buildinfo ../grottan_$${v}_$$a.changes $(BUILD)/deb/ && \
+	  (mv ../grottan-dbgsym_$${v}_$$a.deb $(BUILD)/deb/ 2>/dev/null || true) && \
+	  lintian --fail-on error,warning $(BUILD)/deb/grottan_$${v}_$$a.deb && \
+	  tests/package/check_package.sh $(BUILD)/deb/grottan_$${v}_$$a.deb
 
 # Long runs under the sanitizers: a million retraces of the demo and a
 # million frames of random play through every cavern.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the real program in a window under Xvfb and reports
 #   - the retrace clock: mean rate and the spread of its tick intervals
 #     (aim: 60 Hz within 0.5 %, 99 % of intervals within 2 ms of 16.7 ms),

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Figures from a tick log written with GROTTAN_TICKLOG: one line per tick of
 the retrace clock ("tick <ns>") and per return from the wait ("wake <ns>")."""
 import sys

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs whatever of scripts/packages.txt is missing, through sudo when not root.
 set -e
 here=$(dirname "$0")

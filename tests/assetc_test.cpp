@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset compiler and the game's own texts: sources compile to the exact
 // bytes the loaders expect, faults are reported with their line, and the
 // data the build wrote fits the places the game code relies on.

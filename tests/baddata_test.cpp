@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Level sets, graphics and settings that hold nonsense: every cavern still
 // plays, the game always moves on, and each rule of docs/levels.md's "Bad
 // data" section does what it says. The sanitizer build runs the same cases

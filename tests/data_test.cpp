@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set file, the current-cavern copy and the map lookup.
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window losing the focus: the game pauses as its pause keys pause it,
 // no key stays held, and it goes on only as a pause does.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Re-bound keys and the gamepad, seen the way the game sees them: lines of a
 // key file, a physical key or pad state given to the headless back end, and
 // the logical codes that then read pressed.

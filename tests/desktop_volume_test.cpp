@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music and effects volumes: their keys and limits, what the sound
 // library is given, their file, and the small display of them.
 #include <gtest/gtest.h>

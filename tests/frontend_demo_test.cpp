@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attract-mode demo: the caverns in turn, 61 frames each, left on any key.
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole headless runs of the program: the loading screen, the title and its
 // ways out, the idle move to the scroller and the demo.
 #include <gtest/gtest.h>

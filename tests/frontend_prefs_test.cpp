@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences screen: its frame, the options stepped on release, Esc.
 #include <gtest/gtest.h>
 #include <cstring>

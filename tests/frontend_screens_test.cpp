@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loading screen, the title picture, the piano strip and the scroller.
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game around the miner: the pace of a frame, pause and music keys,
 // leaving the game, the death sequence, the completed cavern with its air
 // count-down, and the extra-life flash.

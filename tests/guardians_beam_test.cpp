@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solar beam: its path around guardians and solid cells, its colours,
 // its erasing and its hold on the miner's air.
 #include <gtest/gtest.h>

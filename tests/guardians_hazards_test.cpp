@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lair guardian, the ape caverns' hole and ape, and the skylabs.
 #include <gtest/gtest.h>
 #include <cstring>

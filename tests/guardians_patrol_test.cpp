@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patrolling guardians: turning rules, frames, colours, the mask and
 // erasing, and guardian data that points outside the arrays.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guardians inside the real frame of play: contact with the miner through
 // the mask, the lair guardian seeing the last key, the beam's drain on air.
 #include <gtest/gtest.h>

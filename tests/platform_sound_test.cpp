@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music clock seen through the gr_snd_ calls of the headless back end:
 // sections, their loops, the ending running on into its closing section,
 // mute, and the notes sounding at a retrace.

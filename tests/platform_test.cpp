@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared platform code: pixels and offsets, palettes, the key table.
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the miner touches: deadly blocks, keys, crumbling floors, the exit
 // and switches, played through the real frame.
 #include <gtest/gtest.h>

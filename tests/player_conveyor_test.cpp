@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conveyor belt: boarding it every way, being carried, walking against
 // it, leaving it at its end, and jumps that travel with it.
 #include <gtest/gtest.h>

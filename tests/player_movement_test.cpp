@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner on his feet and in the air: keys, walking, turning, walls, the
 // jump, landings and the fall that kills, played through the real frame.
 #include <gtest/gtest.h>

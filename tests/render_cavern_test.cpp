@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cavern's cells and furniture: blocks, conveyor, exit, keys, switches,
 // the name plate and the sun of the last cavern.
 #include <gtest/gtest.h>

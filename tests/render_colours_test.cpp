@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built colours where they meet, with the game's own graphics, palette
 // and caverns: the name plate and the AIR label through the death's and the
 // ending's fades, the solar beam against every cavern's border, and the

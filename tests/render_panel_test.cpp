@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status panel: the air bar and its use of air, the lives row, the score
 // lines and the extra-life threshold.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner's sprite: frame choice, drawing over paper only, the collision
 // mask and the saved block.
 #include <gtest/gtest.h>

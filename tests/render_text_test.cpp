@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in the three fonts: layout, limits, line breaks, shading, escapes.
 #include <gtest/gtest.h>
 #include <cstring>

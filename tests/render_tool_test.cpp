@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-render end to end: the picture it writes is the game's own drawing
 // of the cavern, magnified, in the real palette.
 #include <gtest/gtest.h>

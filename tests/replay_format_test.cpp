@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replay text: what a person may write in it, and what is refused.
 #include <gtest/gtest.h>
 #include <string>

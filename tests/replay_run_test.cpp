@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording a run and playing it back through the whole program.
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #include "data/levels.h"
 #include "flow/game.h"
@@ -191,4 +193,53 @@ TEST(ReplayRun, KeysByFrameOfPlayAndBySampleWithinARetrace) {
         EXPECT_EQ(gr_keys[GRK_SPACE], st.space) << "retrace " << st.retrace << " frame " << st.frame;
     }
     replay_clear();
+}
+
+TEST(ReplayRun, AReplaysSettingsAreForItsRunOnly) {
+    std::string dir = fixture_dir();
+    // The player's own: high score 50,000, speed 3, melody 1.
+    const std::string own("\x50\xC3\0\0\3\0\1\1", 8);
+    std::ofstream(dir + "/gr-conf.cfg", std::ios::binary) << own;
+    std::string rep = dir + "/other.rep";
+    std::ofstream(rep) << "grottan-replay 1\nspeed 0\nmelody 0\nhiscore 1200\nlives 9\n"
+                          "20 +ENTER\n25 -ENTER\n200 +F10\n";
+    MainRun played = run_main(dir, {"--play", rep}, [] {});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_GT(played.frames, 100u) << "the replay's game was played";
+    EXPECT_EQ(read_file(dir + "/gr-conf.cfg"), own) << "the quit wrote the player's settings";
+
+    // A recording afterwards starts from the player's settings too.
+    std::string rec = dir + "/after.rep";
+    MainRun recorded = run_main(dir, {"--record", rec}, [] { hl_key_hold(5, 10, GRK_F10); });
+    EXPECT_EQ(recorded.status, 0);
+    const std::string text = read_file(rec);
+    for (const char *line : {"\nspeed 3\n", "\nmelody 1\n", "\nhiscore 50000\n", "\nlives 3\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
+}
+
+TEST(ReplayRun, ARecordingThatCannotBeWrittenIsReportedOnce) {
+    std::string dir = fixture_dir();
+    struct Case {
+        const char *what;
+        std::string file;
+        rlim_t size_limit;   // 0: none
+    };
+    const Case cases[] = {
+        {"a device that is always full", "/dev/full", 0},
+        {"a file that meets the size limit after its header", dir + "/limited.rep", 200},
+        {"a directory", dir, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MainRun r = run_main(dir, {"--record", c.file}, [&] {
+            if (c.size_limit) {
+                struct rlimit lim = {c.size_limit, c.size_limit};
+                setrlimit(RLIMIT_FSIZE, &lim);
+            }
+            play_keys();
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GT(r.frames, 150u) << "the game went on";
+        EXPECT_EQ(r.err, "Could not record to " + c.file + "\n");
+    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless runner as a program: direct starts, frame-keyed scripts, stop
 // conditions, outputs and the golden comparison.
 #include <gtest/gtest.h>

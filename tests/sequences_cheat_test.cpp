@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cheat code typed during play, cavern selection and the lives refill.
 #include <gtest/gtest.h>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ending: the reward, the sunset, the black frames and the paged text.
 #include <gtest/gtest.h>
 #include <cstdlib>

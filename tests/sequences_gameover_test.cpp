@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game-over scene: the boot, the running letters, the high score.
 #include <gtest/gtest.h>
 #include <algorithm>

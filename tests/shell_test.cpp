@@ -1,13 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, the settings file and a whole headless run of main.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <csignal>
+#include <dirent.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "data/levels.h"
@@ -44,6 +50,62 @@ std::string read_file(const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// The names in a directory, sorted: a temporary file left behind shows.
+std::vector<std::string> entries(const std::string &dir) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string scratch_dir() {
+    char tmpl[] = "/tmp/grottan-settings-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    chmod(dir.c_str(), 0777);   // the player (below) may write there too
+    return dir;
+}
+
+// A player who is not root, for whom permissions count (root writes anywhere).
+const uid_t kPlayer = 65534;
+void become_player() {
+    if (getuid() == 0 && (setgid(kPlayer) != 0 || setuid(kPlayer) != 0)) std::exit(3);
+}
+
+// What a file is: its bytes (or "<dir>"), mode and owner.
+struct FileState {
+    std::string bytes;
+    unsigned mode;
+    unsigned uid;
+    bool operator==(const FileState &o) const { return bytes == o.bytes && mode == o.mode && uid == o.uid; }
+};
+std::ostream &operator<<(std::ostream &os, const FileState &f) {
+    return os << "{" << testing::PrintToString(f.bytes) << " mode " << std::oct << f.mode << std::dec << " uid "
+              << f.uid << "}";
+}
+FileState file_state(const std::string &path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return {"<none>", 0, 0};
+    return {S_ISDIR(st.st_mode) ? "<dir>" : S_ISFIFO(st.st_mode) ? "<pipe>" : read_file(path),
+            static_cast<unsigned>(st.st_mode & 07777),
+            static_cast<unsigned>(st.st_uid)};
+}
+
+const std::string kTenThousand("\x10\x27\0\0\3\0\1\1", 8);   // high score 10,000, speed 3
+
+// The signal a test raises at a retrace of a headless run of main.
+int signal_to_raise = 0;
+u32 signal_retrace = 0;
+void raise_at_retrace(u32 r) {
+    if (r == signal_retrace) raise(signal_to_raise);
+}
+
+// Called with the descriptor of every fsync the test program makes.
+std::function<void(int)> *on_fsync = nullptr;
+
 // Runs a piece of code inside `dir`, coming back to where the tests run.
 template <typename F>
 void in_dir(const std::string &dir, F body) {
@@ -54,6 +116,13 @@ void in_dir(const std::string &dir, F body) {
     ASSERT_EQ(chdir(here), 0);
 }
 }  // namespace
+
+// Every fsync of the test program passes here first, so that a test can see
+// what was on the disk at that moment.
+extern "C" int fsync(int fd) {
+    if (on_fsync) (*on_fsync)(fd);
+    return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 TEST(CommandLine, OptionsTextsAndStatuses) {
     struct Case {
@@ -81,6 +150,9 @@ TEST(CommandLine, OptionsTextsAndStatuses) {
         {{"-hx"}, 255, "Bad option: -hx", ""},
         {{"--cheat", "-q"}, 255, "\nExtra lives cheat enabled\nBad option: -q", ""},
         {{"-f"}, 255, "Bad option: -f", ""},   // no name after it
+        {{"--scale", "0"}, 255, std::string("Bad option: --scale 0") + kHelp, ""},
+        {{"--scale", "65"}, 255, "Bad option: --scale 65", ""},
+        {{"--scale", "3"}, 0, "", "[lives 3 size 320x240 file set0.lev reset 0]"},
     };
     for (const Case &c : cases) {
         std::string what;
@@ -151,21 +223,7 @@ TEST(Settings, MissingShortAndFullFiles) {
         HISCORE = 12345; SPEED = 3; KWARN = 0; MUSICtype = 1; VidMode = 1;
         SaveInfo();
         EXPECT_EQ(read_file("gr-conf.cfg"), std::string("\x39\x30\0\0\3\0\1\1", 8));
-        EXPECT_EQ(access("gr-conf.cfg.tmp", F_OK), -1) << "no temporary file is left behind";
-    });
-}
-
-TEST(Settings, AFailedWriteKeepsTheOldFile) {
-    char tmpl[] = "/tmp/grottan-settings-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    in_dir(dir, [&] {
-        std::ofstream("gr-conf.cfg", std::ios::binary) << std::string("\x10\0\0\0\2\0\0\1", 8);
-        // A directory where the temporary file should go makes the write fail.
-        ASSERT_EQ(mkdir("gr-conf.cfg.tmp", 0755), 0);
-        HISCORE = 999;
-        SaveInfo();
-        EXPECT_EQ(read_file("gr-conf.cfg"), std::string("\x10\0\0\0\2\0\0\1", 8));
-        rmdir("gr-conf.cfg.tmp");
+        EXPECT_EQ(entries("."), std::vector<std::string>{"gr-conf.cfg"}) << "no temporary file is left behind";
     });
 }
 
@@ -185,8 +243,171 @@ TEST(Settings, AFullDiskKeepsTheOldFileWhole) {
         });
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(read_file("gr-conf.cfg"), before);
-        EXPECT_EQ(access("gr-conf.cfg.tmp", F_OK), -1) << "the half-written file is removed";
+        EXPECT_EQ(entries("."), std::vector<std::string>{"gr-conf.cfg"}) << "the half-written file is removed";
+        EXPECT_EQ(r.err, "Could not save the settings to gr-conf.cfg\n");
     });
+}
+
+TEST(Settings, TheNewFileIsOnTheDiskBeforeItsRenameAndTheRenameAfter) {
+    const std::string dir = scratch_dir(), path = dir + "/gr-conf.cfg";
+    std::ofstream(path, std::ios::binary) << kTenThousand;
+    std::vector<std::string> seen;
+    std::function<void(int)> look = [&](int fd) {
+        char link[64], target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof target - 1);
+        const std::string t(target, n > 0 ? static_cast<size_t>(n) : 0);
+        const std::string what = t == dir ? "the directory" : t.rfind(path + ".", 0) == 0 ? "a file beside it" : t;
+        seen.push_back(what + ", the settings " + (read_file(path) == kTenThousand ? "old" : "new"));
+    };
+    on_fsync = &look;
+    in_dir(dir, [] {
+        HISCORE = 4242;
+        SaveInfo();
+    });
+    on_fsync = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"a file beside it, the settings old", "the directory, the settings new"}));
+}
+
+TEST(Settings, AFileThatCouldNotBeReadOrMayNotBeWrittenIsLeftAsItIs) {
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make;
+        u32 hiscore_read;   // what the player's run reads from it
+    };
+    const Case cases[] = {
+        {"another user's file of mode 600",
+         [](const std::string &p) {
+             std::ofstream(p, std::ios::binary) << kTenThousand;
+             chmod(p.c_str(), 0600);
+         },
+         0},
+        {"the player's own file of mode 444",
+         [](const std::string &p) {
+             std::ofstream(p, std::ios::binary) << kTenThousand;
+             chmod(p.c_str(), 0444);
+             if (chown(p.c_str(), kPlayer, kPlayer) != 0) std::perror("chown");
+         },
+         10000},
+        {"a directory", [](const std::string &p) { mkdir(p.c_str(), 0777); }, 0},
+        {"a pipe", [](const std::string &p) { mkfifo(p.c_str(), 0666); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratch_dir(), path = dir + "/gr-conf.cfg";
+        c.make(path);
+        const FileState before = file_state(path);
+        ChildResult r = run_child([&] {
+            become_player();
+            if (chdir(dir.c_str()) != 0) std::exit(4);
+            HISCORE = 777;
+            LoadInfo();
+            std::printf("[%u]", HISCORE);
+            HISCORE = 50000;
+            SaveInfo();
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "[" + std::to_string(c.hiscore_read) + "]");
+        EXPECT_EQ(file_state(path), before);
+        EXPECT_EQ(entries(dir), std::vector<std::string>{"gr-conf.cfg"});
+        EXPECT_EQ(r.err, "Could not save the settings to gr-conf.cfg\n") << "one line, and the quit goes on";
+    }
+}
+
+TEST(Settings, AWrittenFileKeepsItsModeOwnerAndLink) {
+    const std::string fresh("\x92\x10\0\0\2\0\0\1", 8);   // 4242, as SaveInfo writes it below
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &dir)> make;
+        mode_t umask_then;
+        bool as_player;
+        unsigned mode, uid;   // of the file written
+    };
+    auto file = [](const std::string &p, mode_t mode, uid_t uid) {
+        std::ofstream(p, std::ios::binary) << kTenThousand;
+        chmod(p.c_str(), mode);
+        if (chown(p.c_str(), uid, uid) != 0) std::perror("chown");
+    };
+    const Case cases[] = {
+        {"a new file under umask 022", [](const std::string &) {}, 022, false, 0644, 0},
+        {"a new file under umask 077", [](const std::string &) {}, 077, false, 0600, 0},
+        {"a file of mode 640", [&](const std::string &d) { file(d + "/gr-conf.cfg", 0640, 0); }, 022, false, 0640, 0},
+        {"the player's file, written by root",
+         [&](const std::string &d) { file(d + "/gr-conf.cfg", 0664, kPlayer); }, 022, false, 0664, kPlayer},
+        {"root's file of mode 666, written by the player",
+         [&](const std::string &d) { file(d + "/gr-conf.cfg", 0666, 0); }, 022, true, 0666, 0},
+        {"a link to a file in another directory",
+         [&](const std::string &d) {
+             mkdir((d + "/kept").c_str(), 0777);
+             file(d + "/kept/real.cfg", 0600, 0);
+             if (symlink("kept/real.cfg", (d + "/gr-conf.cfg").c_str()) != 0) std::perror("symlink");
+         },
+         022, false, 0600, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = scratch_dir(), path = dir + "/gr-conf.cfg";
+        c.make(dir);
+        struct stat link_before;
+        const bool was_link = lstat(path.c_str(), &link_before) == 0 && S_ISLNK(link_before.st_mode);
+        ChildResult r = run_child([&] {
+            umask(c.umask_then);
+            if (c.as_player) become_player();
+            if (chdir(dir.c_str()) != 0) std::exit(4);
+            HISCORE = 4242; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
+            SaveInfo();
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(file_state(path), (FileState{fresh, c.mode, c.uid}));
+        struct stat link_after;
+        EXPECT_EQ(lstat(path.c_str(), &link_after) == 0 && S_ISLNK(link_after.st_mode), was_link);
+        std::vector<std::string> left = entries(dir), kept = entries(dir + "/kept");
+        left.insert(left.end(), kept.begin(), kept.end());
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [](const std::string &n) { return n == "gr-conf.cfg" || n == "kept" || n == "real.cfg"; }),
+                   left.end());
+        EXPECT_TRUE(left.empty()) << "left behind: " << testing::PrintToString(left);
+    }
+}
+
+TEST(Settings, InstancesQuittingTogetherLeaveOneWholeFile) {
+    const std::string dir = scratch_dir(), path = dir + "/gr-conf.cfg";
+    std::ofstream(path, std::ios::binary) << kTenThousand;
+    // Another program's file of a name a simpler scheme would take as its own.
+    std::ofstream(path + ".tmp") << "not ours";
+    const int writers = 4, saves = 25;
+    std::vector<pid_t> pids;
+    for (int w = 0; w < writers; ++w) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(4);
+            for (int k = 0; k < saves; ++k) {
+                HISCORE = 1000 * (w + 1) + k; SPEED = 2; KWARN = 0; MUSICtype = 0; VidMode = 1;
+                SaveInfo();
+            }
+            _exit(0);
+        }
+        pids.push_back(pid);
+    }
+    // Whenever it is read, the file is one instance's settings, whole.
+    int reads = 0, bad = 0;
+    std::string last_bad;
+    auto all_done = [&] {
+        for (pid_t p : pids)
+            if (waitpid(p, nullptr, WNOHANG) == 0) return false;
+        return true;
+    };
+    for (bool done = false; !done; ++reads) {
+        done = all_done();
+        const std::string got = read_file(path);
+        const bool whole = got.size() == 8 && (got == kTenThousand || got.substr(4) == std::string("\2\0\0\1", 4));
+        if (!whole) ++bad, last_bad = got;
+    }
+    for (pid_t p : pids) waitpid(p, nullptr, 0);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads; one held " << testing::PrintToString(last_bad);
+    EXPECT_EQ(read_file(path + ".tmp"), "not ours");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"gr-conf.cfg", "gr-conf.cfg.tmp"}));
 }
 
 TEST(Settings, AnUnwritableProgramDirectoryKeepsThemUnderXdgConfig) {
@@ -308,5 +529,179 @@ TEST(Main, ThePlatformsFilesGoBesideTheSettings) {
         });
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.out.find("[" + c.expected + "]"), std::string::npos) << r.out;
+    }
+}
+
+TEST(Signals, AQuitSignalWhileTheProgramRunsGivesTheOrderlyQuit) {
+    fx_reset();
+    fx_plain_cavern(0);
+    const std::string dir = fx_data_dir();
+    std::string exe = dir + "/grottan";
+    struct Case {
+        const char *what;
+        int sig;
+        u32 retrace;
+        bool ignored_on_entry;   // as for a job started with & by a script
+    };
+    const Case cases[] = {
+        {"SIGINT on the loading screen", SIGINT, 5, false},
+        {"SIGTERM on the title", SIGTERM, 100, false},
+        {"SIGHUP on the title", SIGHUP, 100, false},
+        {"SIGINT that the starting shell ignored", SIGINT, 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove((dir + "/gr-conf.cfg").c_str());
+        ChildResult r = run_child([&] {
+            hl_reset();
+            if (c.ignored_on_entry) std::signal(c.sig, SIG_IGN);
+            hl_key_hold(10, 14, GRK_SPACE);   // the title
+            signal_to_raise = c.sig;
+            signal_retrace = c.retrace;
+            hl_set_retrace_hook(raise_at_retrace);
+            char *argv[] = {&exe[0], nullptr};
+            std::printf("[status %d at %u]", GrottanMain(1, argv), hl_retraces());
+        });
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("\nGrottan BeOS V1.6.2.\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("[status 0 at"), std::string::npos) << r.out;
+        EXPECT_EQ(read_file(dir + "/gr-conf.cfg").size(), 8u);
+    }
+}
+
+TEST(Signals, BeforeTheDisplayOpensTheProgramEndsByTheSignal) {
+    struct Case {
+        const char *what;
+        int sig;
+        std::function<void()> then;   // after the signal was caught
+    };
+    const Case cases[] = {
+        {"a signal during the loading", SIGTERM, [] { gr_sys_leave_if_signalled(); }},
+        {"a second signal while the first is pending", SIGINT, [] { raise(SIGINT); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChildResult r = run_child([&] {
+            hl_reset();
+            gr_sys_forget_signals();
+            gr_sys_catch_signals();
+            raise(c.sig);
+            std::printf("[caught]");
+            std::fflush(stdout);
+            c.then();
+            std::printf("[went on]");
+        });
+        EXPECT_EQ(r.signal, c.sig);
+        EXPECT_EQ(r.out, "[caught]");
+    }
+    // Nothing caught: the check lets the start go on.
+    ChildResult r = run_child([] {
+        gr_sys_forget_signals();
+        gr_sys_catch_signals();
+        gr_sys_leave_if_signalled();
+        std::printf("[went on]");
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[went on]");
+}
+
+TEST(Main, PastTheFileSizeLimitTheQuitKeepsTheOldSettingsAndSaysSo) {
+    fx_reset();
+    fx_plain_cavern(0);
+    const std::string dir = fx_data_dir();
+    std::string exe = dir + "/grottan";
+    std::ofstream(dir + "/gr-conf.cfg", std::ios::binary) << kTenThousand;
+    ChildResult r = run_child([&] {
+        hl_reset();
+        struct rlimit lim = {4, 4};   // the 8 bytes of the settings do not fit
+        setrlimit(RLIMIT_FSIZE, &lim);
+        hl_key_hold(5, 60, GRK_F10);
+        char a1[] = "-rh";   // the high score to be written is 0
+        char *argv[] = {&exe[0], a1, nullptr};
+        std::printf("[status %d]", GrottanMain(2, argv));
+    });
+    EXPECT_EQ(r.signal, 0) << "SIGXFSZ is ignored";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("[status 0]"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "Could not save the settings to gr-conf.cfg\n");
+    EXPECT_EQ(read_file(dir + "/gr-conf.cfg"), kTenThousand);
+}
+
+TEST(Loaders, AnythingButARegularFileCannotBeLoaded) {
+    fx_reset();
+    fx_plain_cavern(0);
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &dir)> make;
+        std::vector<std::string> args;
+        std::string named;
+    };
+    auto dir_for = [](const char *name) {
+        return [name](const std::string &d) {
+            std::remove((d + "/" + name).c_str());
+            mkdir((d + "/" + name).c_str(), 0755);
+        };
+    };
+    const Case cases[] = {
+        {"the palette a directory", dir_for("gfxdata/palmain"), {}, "gfxdata/palmain"},
+        {"a graphics file a directory", dir_for("gfxdata/air"), {}, "gfxdata/air"},
+        {"the level set a directory", dir_for("set0.lev"), {}, "set0.lev"},
+        {"-f a directory", dir_for("levels"), {"-f", "levels"}, "levels"},
+        {"the level set a pipe",
+         [](const std::string &d) {
+             std::remove((d + "/set0.lev").c_str());
+             mkfifo((d + "/set0.lev").c_str(), 0644);
+         },
+         {}, "set0.lev"},
+        {"-f a device", [](const std::string &) {}, {"-f", "/dev/zero"}, "/dev/zero"},
+        {"--play a directory", dir_for("replays"), {"--play", "@/replays"}, "@/replays"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string copy = fx_data_dir();
+        c.make(copy);
+        std::string exe = copy + "/grottan";
+        ChildResult r = run_child([&] {
+            hl_reset();
+            alarm(20);   // a loader waiting for a pipe's writer would wait for ever
+            std::vector<std::string> args = c.args;
+            for (std::string &a : args)
+                if (a.rfind("@/", 0) == 0) a = copy + a.substr(1);   // in the copy
+            std::vector<char *> argv{&exe[0]};
+            for (auto &a : args) argv.push_back(&a[0]);
+            argv.push_back(nullptr);
+            if (chdir(copy.c_str()) != 0) std::exit(4);   // where "-f" names are looked for
+            GrottanMain(static_cast<int>(argv.size()) - 1, argv.data());
+        });
+        EXPECT_EQ(r.status, 255);
+        const std::string named = c.named.rfind("@/", 0) == 0 ? copy + c.named.substr(1) : c.named;
+        EXPECT_EQ(r.err, "Could not load " + named + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(access((copy + "/gr-conf.cfg").c_str(), F_OK), -1) << "no settings written";
+    }
+}
+
+TEST(Loaders, ALevelSetOfAnotherSizePlaysOnWithOneWarning) {
+    fx_reset();
+    fx_plain_cavern(0);
+    const std::string whole = fx_level_bytes();
+    ASSERT_EQ(whole.size(), 14920u);
+    for (size_t size : {size_t{746}, size_t{14919}, size_t{14921}, size_t{0}}) {
+        SCOPED_TRACE(size);
+        const std::string dir = fx_data_dir();
+        std::string bytes = whole.substr(0, size);
+        bytes.resize(size, '\0');
+        std::ofstream(dir + "/set0.lev", std::ios::binary | std::ios::trunc) << bytes;
+        std::string exe = dir + "/grottan";
+        ChildResult r = run_child([&] {
+            hl_reset();
+            hl_key_hold(5, 60, GRK_F10);
+            char *argv[] = {&exe[0], nullptr};
+            GrottanMain(1, argv);
+        });
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "Level set set0.lev is " + std::to_string(size) + " bytes, not 14920\n");
+        EXPECT_NE(r.out.find("\nGrottan BeOS V1.6.2.\n"), std::string::npos) << "played on to the quit";
     }
 }

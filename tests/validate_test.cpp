@@ -1,11 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set checker: a small valid set, then one fault at a time, each
 // of which must be reported as an error naming the cavern and the field.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+#include "support/child.h"
 #include "validate.h"
 
 namespace {
@@ -144,6 +148,12 @@ TEST(Validate, EachFaultIsNamedWithItsCavernAndField) {
         {"belt past its row", 10,
          [](unsigned char *r) { put16(r, 574, 232), put16(r, 576, 64), r[579] = 4; },
          "CONVl = 4 from CONVx = 232 runs past the end of its row"},
+        {"belt shorter than its cells", 10,
+         [](unsigned char *r) { put16(r, 574, 64), put16(r, 576, 112), r[579] = 2, r[456] = r[457] = r[458] = r[459] = 7; },
+         "map[458] (row 14, column 10) is a conveyor cell outside the belt drawn by CONVx = 64, CONVy = 112, CONVl = 2"},
+        {"belt of no length", 10,
+         [](unsigned char *r) { put16(r, 574, 64), put16(r, 576, 112), r[579] = 0, r[456] = 7; },
+         "map[456] (row 14, column 8) is a conveyor cell outside the belt drawn by CONVx = 64, CONVy = 112, CONVl = 0"},
         {"hole in the side", 12, [](unsigned char *r) { r[14 * 32] = 0; }, "the miner can reach row 14, column 0 on the edge of the map"},
         {"hole in the floor", 12, [](unsigned char *r) { r[15 * 32 + 9] = 0; }, "the miner can reach row 15, column 9 on the edge"},
         {"ledge under an open roof", 12,
@@ -209,4 +219,22 @@ TEST(Validate, TheBuiltCavernsPass) {
     s.resize(n);
     std::vector<LevelFinding> e = errors_of(s);
     EXPECT_TRUE(e.empty()) << joined(e);
+}
+
+TEST(Validate, AnEndlessFileIsReadOneBytePastASet) {
+    const char *b = std::getenv("GROTTAN_BUILD_DIR");
+    const std::string tool = std::string(b ? b : ".") + "/grottan-validate";
+    ChildResult r = run_child([&] {
+#ifndef __SANITIZE_ADDRESS__
+        // Reading to the end would fill the memory; here it ends the tool.
+        struct rlimit lim = {512u << 20, 512u << 20};
+        setrlimit(RLIMIT_AS, &lim);
+#endif
+        alarm(20);
+        execl(tool.c_str(), tool.c_str(), "/dev/zero", static_cast<char *>(nullptr));
+        std::_Exit(127);
+    });
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1) << "errors found";
+    EXPECT_EQ(r.err.rfind("/dev/zero: error: the file holds more than 14920 bytes;", 0), 0u) << r.err.substr(0, 200);
 }

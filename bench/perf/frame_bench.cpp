@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-perf-bench: what the game's own work costs per frame, over the
 // headless back end (its waits cost nothing, so the figures are the drawing
 // and the game logic alone).

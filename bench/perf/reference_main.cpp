@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-reference: the least a program can do and still look like the
 // game on the desktop. It opens the same window at the same magnification
 // through the game's own display code, shows one fixed cavern picture, and

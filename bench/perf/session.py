@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The game against the reference, side by side in real windows under Xvfb.
 
 Runs, alternating them in every round:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current-cavern variables and their reset at every cavern start.
 #include <cstring>
 #include "data/cavern.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The current cavern: the working copy of one entry of every level table,
 // plus the state of the special hazards. CopyLevelInfo fills it all for
 // cavern LEVEL, so calling it again restores the cavern exactly.

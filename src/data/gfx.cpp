@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the raw graphics files and the main palette.
 #include <cstdio>
 #include <cstdlib>
+#include "data/datafile.h"
 #include "data/gfx.h"
 #include "platform/gr.h"
 
@@ -25,13 +27,13 @@ const GfxFile gfx_files[26] = {
 #undef F
 
 void loadfile(const char *path, u8 *buffer, long length) {
-    FILE *fp = std::fopen(path, "rb");
-    if (!fp) {
+    FILE *fp = open_data_file(path);
+    size_t got = fp ? std::fread(buffer, 1, static_cast<size_t>(length), fp) : 0;
+    (void)got;   // a short file fills only the start of its array
+    if (!fp || std::ferror(fp)) {
         std::fprintf(stderr, "Could not load %s\n", path);
         std::exit(-1);
     }
-    size_t got = std::fread(buffer, 1, static_cast<size_t>(length), fp);
-    (void)got;   // a short file fills only the start of its array
     std::fclose(fp);
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics arrays, each exactly the size of its file under gfxdata/.
 #pragma once
 #include "data/types.h"

@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level-set file: twenty records of 746 bytes, read field by field.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "data/datafile.h"
 #include "data/levels.h"
 
 char dataname[80] = "set0.lev";
+std::string dataname_path;
+
+const char *LevelSetFile() { return dataname_path.empty() ? dataname : dataname_path.c_str(); }
 
 u8 map[NUM_CAVERNS][512];
 u8 title[NUM_CAVERNS][33];
@@ -73,21 +78,48 @@ const Field fields[] = {
 #undef B
 #undef W
 
-// Stores what the bytes deliver of one field; missing bytes leave the entry.
+// Stores what the bytes deliver of one field; missing bytes leave the entry
+// (a 16-bit value cut after its low byte keeps its high one).
 long read_field(const Field &f, int cave, const u8 *data, long size, long pos) {
+    const long n = f.count * f.width;
+    const long have = pos >= size ? 0 : (size - pos < n ? size - pos : n);
+    if (f.width == 1) {
+        std::memcpy(static_cast<u8 *>(f.dest) + cave * f.count, data + pos, static_cast<size_t>(have));
+    } else {
+        u16 *v = static_cast<u16 *>(f.dest) + cave * f.count;
+        long i = 0;
+        for (; i + 1 < have; i += 2) v[i / 2] = static_cast<u16>(data[pos + i] | (data[pos + i + 1] << 8));
+        if (i < have) v[i / 2] = static_cast<u16>((v[i / 2] & 0xFF00) | data[pos + i]);
+    }
+    return pos + n;
+}
+// The bytes of one field, the inverse of read_field.
+long write_field(const Field &f, int cave, u8 *data, long pos) {
     int n = f.count * f.width;
-    for (int i = 0; i < n && pos + i < size; ++i) {
-        if (f.width == 1) {
-            static_cast<u8 *>(f.dest)[cave * f.count + i] = data[pos + i];
-        } else {
-            u16 &v = static_cast<u16 *>(f.dest)[cave * f.count + i / 2];
-            if (i & 1) v = static_cast<u16>((v & 0x00FF) | (data[pos + i] << 8));
-            else v = static_cast<u16>((v & 0xFF00) | data[pos + i]);
+    for (int i = 0; i < n; ++i) {
+        if (f.width == 1) data[pos + i] = static_cast<const u8 *>(f.dest)[cave * f.count + i];
+        else {
+            u16 v = static_cast<const u16 *>(f.dest)[cave * f.count + i / 2];
+            data[pos + i] = static_cast<u8>((i & 1) ? v >> 8 : v & 0xFF);
         }
     }
     return pos + n;
 }
 }  // namespace
+
+void loadgame_record(int cave, const u8 *record) {
+    long pos = 0;
+    for (const Field &f : fields) pos = read_field(f, cave, record, LEVEL_RECORD_SIZE, pos);
+}
+
+void savegame_record(int cave, u8 *record) {
+    long pos = 0;
+    for (const Field &f : fields) pos = write_field(f, cave, record, pos);
+}
+
+void savegame_bytes(u8 *data) {
+    for (int cave = 0; cave < NUM_CAVERNS; ++cave) savegame_record(cave, data + cave * LEVEL_RECORD_SIZE);
+}
 
 void loadgame_bytes(const u8 *data, long size) {
     long pos = 0;
@@ -100,13 +132,18 @@ void cleargame() {
 }
 
 void loadgame() {
-    FILE *fp = std::fopen(dataname, "rb");
-    if (!fp) {
+    long long size = 0;
+    FILE *fp = open_data_file(LevelSetFile(), &size);
+    std::vector<u8> buf(LEVEL_FILE_SIZE);
+    long got = fp ? static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp)) : 0;
+    if (!fp || std::ferror(fp)) {
         std::fprintf(stderr, "Could not load %s\n", dataname);
         std::exit(-1);
     }
-    std::vector<u8> buf(LEVEL_FILE_SIZE);
-    long got = static_cast<long>(std::fread(buf.data(), 1, buf.size(), fp));
     std::fclose(fp);
+    // It plays on: a short set leaves the caverns it lacks empty, a long
+    // one's extra bytes are not read. Whoever made it hears of it once.
+    if (size != LEVEL_FILE_SIZE)
+        std::fprintf(stderr, "Level set %s is %lld bytes, not %d\n", dataname, size, LEVEL_FILE_SIZE);
     loadgame_bytes(buf.data(), got);
 }

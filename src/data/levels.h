@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The level tables: one global array of twenty entries per cavern attribute,
 // filled once from the level-set file and never written afterwards.
 #pragma once
+#include <string>
 #include "data/types.h"
 
 static const int NUM_CAVERNS = 20;
@@ -8,6 +10,10 @@ static const int LEVEL_RECORD_SIZE = 746;
 static const int LEVEL_FILE_SIZE = NUM_CAVERNS * LEVEL_RECORD_SIZE;   // 14,920
 
 extern char dataname[80];
+// Where dataname is opened: the command line may find a relative name in
+// the directory the player started in. Empty: dataname itself.
+extern std::string dataname_path;
+const char *LevelSetFile();
 
 extern u8 map[NUM_CAVERNS][512];
 extern u8 title[NUM_CAVERNS][33];
@@ -49,5 +55,10 @@ extern u8 VROBOanim[NUM_CAVERNS][4];
 void loadgame();
 // The same from bytes in memory (a short buffer leaves the rest as it was).
 void loadgame_bytes(const u8 *data, long size);
+// One cavern's record: read into the tables, or written from them.
+void loadgame_record(int cave, const u8 *record);
+void savegame_record(int cave, u8 *record);
+// The whole level-set file from the tables, LEVEL_FILE_SIZE bytes.
+void savegame_bytes(u8 *data);
 // Every table back to zero, as at program start.
 void cleargame();

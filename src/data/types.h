@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-width names used by every part of the game.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cheat mode: a six-digit code typed during play, then cavern selection and
 // a lives refill on the digit keys.
 #include "flow/game.h"

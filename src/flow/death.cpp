@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner's death: the fade, the life taken away, and the restart.
 #include "data/cavern.h"
 #include "flow/game.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
 // The closing story, shown three lines at a time after the twentieth
 // cavern: 87 lines of exactly 32 characters, back to back and without
 // terminators, so each line is spelled out as characters. Every page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ending: the last cavern's reward, the sunset and fade, two black
 // frames, then the house with its lit window and the closing text, paged
 // three lines at a time.

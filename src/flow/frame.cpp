@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One frame of play, and the extra-life palette flash that runs inside it.
 #include <cstring>
 #include "data/cavern.h"

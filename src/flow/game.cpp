@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's state machine, the start of a game and of every cavern.
 #include <cstring>
 #include "data/cavern.h"

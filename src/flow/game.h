@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's state machine, its frame of play and the sequences around it.
 #pragma once
 #include "data/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Game over: a boot comes down on the miner, then the two words in running
 // colours; the high score is updated on the way back to the title.
 #include "data/gfx.h"

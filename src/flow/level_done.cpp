@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cavern completed: the still last frame, the flashes, the air counted
 // into the score, and the next cavern.
 #include "data/cavern.h"

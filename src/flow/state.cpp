@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game-wide state bytes and counters, with their start values.
 #include "flow/game.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
 // The preferences screen's title and credits block, in the small font.
 // `b to `g set the ink (colours 2 to 7) for the characters after them; the
 // small font shows lower case as capitals. Character 127 is its copyright

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attract-mode demo: the caverns one after another with their guardians
 // and hazards running, but nobody playing; any key returns to the title.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Around the game: loading screen, title with piano and scroller,
 // preferences and the attract-mode demo.
 #pragma once

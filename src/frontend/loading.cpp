@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loading screen: the version text and two block pictures taking turns
 // until a key is pressed.
 #include <cstring>

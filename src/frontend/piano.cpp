@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title's piano: the keyboard picture and its strip of 32 white keys,
 // lit for the notes of the title tune sounding now.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preferences screen: a frame of running colours, the credits, and the
 // game speed and melody stepped with F2 and F4.
 #include <cstring>

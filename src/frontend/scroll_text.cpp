@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: CC-BY-SA-4.0
 // The title scroller's text: 329 characters and a zero. It starts with 34
 // spaces so that it runs in from the right, and ends in dots and spaces
 // so that the last window (characters 289 to 321) shows no words.

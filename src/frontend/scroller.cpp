@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title's scroller: a line of text moving one pixel a pass under the
 // piano while the miner walks on the spot; at its end the demo starts.
 #include "data/gfx.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title screen: the picture with the piano, the tune, and the keys that
 // lead to a game or the preferences. After a while without a key it gives
 // way to the scroller, which leads to the demo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ape caverns (7 and 11): the first switch opens a wall and lets the
 // second horizontal guardian walk further; the second switch drops the ape
 // through its floor, scoring on the way down.

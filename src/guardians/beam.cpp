@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The solar beam of cavern 18: it enters at the top of column 23, runs down
 // through empty cells, turns left and down again at every guardian in its
 // way, and drains the miner's air twice as fast while he stands in it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patrolling guardians and the special hazards of five caverns.
 #pragma once
 #include "data/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lair guardian of cavern 4: it patrols its column until the last key
 // is taken, then sinks to the bottom of its path and stays there, flashing.
 #include "data/cavern.h"

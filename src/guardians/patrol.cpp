@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The patrolling guardians: up to four pacing along a row and four riding
 // up and down a column, and the dispatch to each cavern's special hazard.
 #include "data/cavern.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three skylabs of cavern 13: each falls from the top at its own speed,
 // breaks up where it lands, vanishes for a frame and comes back down in the
 // next of its four columns.

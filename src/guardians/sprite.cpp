@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing every guardian shares: a 16 x 16 frame written over whatever
 // lies in the bitmap, marking the collision mask, and the paper box that
 // erases it again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the shared platform code keeps for the two back ends.
 #pragma once
 #include <string>
@@ -12,6 +13,10 @@ extern u8 gr_curpal[768];
 extern u32 gr_retraces;
 // Set by the back end when the program is asked to quit from outside.
 extern volatile int gr_quit_request;
+
+// The quit signals held back (true) or let through again (false) by the
+// calling thread; a signal that came meanwhile is delivered at the release.
+void gr_sys_hold_signals(bool hold);
 
 void gr_fb_create(int w, int h);
 void gr_fb_destroy();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the platform keeps the files it writes for the player (re-bound
 // keys, volumes): the directory the shell names, beside its settings file.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The off-screen bitmap and the pixel operations, shared by both back ends.
 #include <cstdlib>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's only window on the machine: display, palettes, keys and sound.
 // Everything here is implemented twice, once over Allegro for the real
 // program and once headless for tests and tools; the pixel, palette and key
@@ -57,11 +58,20 @@ int gr_snd_sounding(u8 *notes, int max);
 // True once the window's close button, SIGTERM/SIGINT or (headless) the end
 // of the script asks the program to quit; the mode loop treats it like F10.
 int gr_sys_quit_requested();
+// From the start of main: SIGINT, SIGTERM and SIGHUP raise the quit request
+// (a second one while it is pending ends the program at once), and SIGXFSZ
+// is ignored, so that a write past the file-size limit simply fails.
+void gr_sys_catch_signals();
+// Called before the display opens: a signal caught until then ends the
+// program here, by that same signal, with nothing shown or written.
+void gr_sys_leave_if_signalled();
+// No signal caught yet (main may run more than once in one process).
+void gr_sys_forget_signals();
 // The directory for the files the platform keeps for the player (re-bound
 // keys, volumes); "" is the working directory. The shell names it before
 // gr_gfx_init.
 void gr_sys_filedir(const char *dir);
 
-// Window magnification asked for with "--scale N" (1..4); 0 picks the
+// Window magnification asked for with "--scale N" (1..64); 0 picks the
 // largest whole factor that fits the desktop.
 extern int gr_scale;

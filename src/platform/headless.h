@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Control of the headless back end: a memory frame buffer, a retrace counter
 // that advances without real time, key states scripted by retrace number and
 // a log of every sound call. Tests and tools drive the real game through it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Re-bound keys, the gamepad, the focus and the window's own keys, folded
 // into the key snapshot once per sample.
 #include "platform/keybind.h"

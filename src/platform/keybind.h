@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Between the physical keys and the key snapshot the game reads.
 //
 // The game reads gr_keys[] through its own fixed table of logical codes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logical key codes (PC scan-code numbers) and the physical keys behind them.
 #include <cstring>
 #include "platform/gr.h"

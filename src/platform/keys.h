@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Physical keys, named independently of any library. Both back ends fill
 // gr_keys[] once per retrace; gr_keyb_pressed() reads only that snapshot, so
 // a run is a pure function of the key states at each retrace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music clock: a small reader for standard MIDI files and the clock that
 // says which section and which notes are playing at a given retrace. Shared
 // by both back ends; the Allegro one follows it with the real player.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music clock: the tune's sections and notes, and where the playing has
 // got to. Everything is worked out from the retraces since the section was
 // started and the tune's tempo, so the headless back end reports exactly what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small pictures the window paints over the game's picture (the volume
 // display, the pause sign), built of square units of `scale` pixels, each
 // unit in one of two colours. The game's bitmap never holds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five working palettes and the two palette effects.
 #include "platform/gr.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pause_sign.h"
 #include "platform/gr.h"
 #include "platform/overlay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sign "PAUSED" that the window shows over its picture while the game
 // is paused, centred in the border above the play screen. Like the volume
 // display it is painted over the window's picture only: the game's bitmap,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two volumes, their file and the small display the window shows of them.
 #include "platform/volume.h"
 #include "platform/overlay.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music and effects volumes, 0 to 10 each, stepped by F5/F6 (music) and
 // F7/F8 (effects) and kept in a small text file of their own,
 // "gr-volume.cfg", beside the settings file:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conveyor: carrying the miner, and his jumps on and from the belt.
 #include "data/cavern.h"
 #include "player/player.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the miner's position does to the cavern: deadly blocks, keys,
 // crumbling floors, the exit and the switches.
 #include "data/cavern.h"

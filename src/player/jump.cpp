@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One step of a jump, on the ground or from the conveyor.
 #include "data/cavern.h"
 #include "platform/gr.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner's frame step: input, walking, turning, falling and the ground test.
 #include "data/cavern.h"
 #include "flow/game.h"

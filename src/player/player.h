@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner: movement, jumping, falling, conveyors, and what he touches.
 #pragma once
 #include "data/types.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cavern's cells and its furniture: conveyor, keys, switches, exit and
 // the name plate, plus the picture over the last cavern.
 #include "data/cavern.h"

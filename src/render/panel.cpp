@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The status panel under the cavern: air, scores and spare lives. The air
 // bar and the score line also carry rules: running out of air, extra lives.
 #include "data/cavern.h"

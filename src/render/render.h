@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing: text, the cavern and its furniture, the status panel, sprites.
 #pragma once
 #include "data/types.h"

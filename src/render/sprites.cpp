@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The miner's sprite: save what lies under him, draw him over paper only,
 // test the guardians' collision mask, and put the saved block back.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sun over the last cavern: saved and restored like a sprite.
 #include "data/cavern.h"
 #include "data/gfx.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text in the big font (plain and shaded), six-digit numbers and the small
 // font with its colour escapes.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line, the help text and the version banner.
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +23,7 @@ static const char help_text[] =
     "\t-fs\t\t\tForce Sound Configuration.\n"
     "\t-rh\t\t\tReset HiScore.\n\n"
     // Options added for desktops, one line each after the original text.
-    "\t--scale <n>\t\tMagnify the window n times (1 to 4).\n"
+    "\t--scale <n>\t\tMagnify the window n times.\n"
     "\t--record <file>\t\tWrite the keys of every retrace to <file>.\n"
     "\t--play <file>\t\tPlay the keys recorded in <file> back.\n";
 
@@ -42,8 +43,11 @@ void version() {
     std::printf("\n");
 }
 
-static void bad_option(const char *arg) {
-    std::printf("Bad option: %s", arg);
+// An option's bad value is named with the option ("--scale 0"). Nothing
+// here may need freeing: the fuzzer leaves through cmdline_exit by longjmp.
+static void bad_option(const char *arg, const char *value = nullptr) {
+    if (value) std::printf("Bad option: %s %s", arg, value);
+    else std::printf("Bad option: %s", arg);
     usage();
     std::fflush(stdout);
     cmdline_exit(-1);
@@ -68,6 +72,8 @@ void cmdline(int argc, char **argv) {
             if (i + 1 >= argc) bad_option(a);   // no name follows
             std::strncpy(dataname, argv[++i], 79);
             dataname[79] = 0;
+            dataname_path = UserFile(dataname, false);
+            if (dataname_path == dataname) dataname_path.clear();
         } else if (!std::strcmp(a, "-fs")) {
             // accepted; the sound drivers are always chosen automatically
         } else if (!std::strcmp(a, "-rh")) {
@@ -82,16 +88,20 @@ void cmdline(int argc, char **argv) {
         } else if (!std::strcmp(a, "--scale")) {
             if (i + 1 >= argc) bad_option(a);
             const char *n = argv[++i];
-            if (std::strlen(n) != 1 || n[0] < '1' || n[0] > '4') bad_option(n);
-            gr_scale = n[0] - '0';
+            // Any whole factor; one larger than the monitor takes is reduced
+            // when the window opens.
+            char *end = nullptr;
+            const long k = std::strtol(n, &end, 10);
+            if (n[0] < '1' || n[0] > '9' || *end || k > 64) bad_option(a, n);
+            gr_scale = static_cast<int>(k);
         } else if (!std::strcmp(a, "--record")) {
             if (i + 1 >= argc) { bad_option(a); return; }
-            replay_record_to(argv[++i]);
+            replay_record_to(UserFile(argv[++i], true).c_str());
         } else if (!std::strcmp(a, "--play")) {
             if (i + 1 >= argc) { bad_option(a); return; }
             // An unreadable or malformed replay stops the program here,
             // before anything is loaded; the reason is on stderr.
-            if (!replay_play_from(argv[++i])) {
+            if (!replay_play_from(UserFile(argv[++i], false).c_str())) {
                 std::fflush(stdout);
                 cmdline_exit(-1);
             }

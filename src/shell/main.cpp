@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The life of the program: start-up, the mode loop and the orderly quit.
 #include <climits>
 #include <cstring>
@@ -10,32 +11,8 @@
 #include "frontend/frontend.h"
 #include "platform/gr.h"
 #include "render/render.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
-
-// Every data file is opened by a relative name, so the program first moves
-// to the directory that holds its executable.
-static void change_to_program_dir(const char *argv0) {
-    char dir[256];
-    const char *slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
-    std::string path;
-    if (slash) {
-        path.assign(argv0, slash - argv0);
-        if (path.empty()) path = "/";
-    } else {
-        // Started through PATH: ask the system where the executable is.
-        char exe[PATH_MAX];
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n <= 0) return;
-        exe[n] = 0;
-        const char *s = std::strrchr(exe, '/');
-        if (!s) return;
-        path.assign(exe, s - exe);
-        if (path.empty()) path = "/";
-    }
-    if (path.size() > 255) return;   // longer than the buffer: stay where we are
-    std::memcpy(dir, path.c_str(), path.size() + 1);
-    if (chdir(dir) != 0) return;
-}
 
 // Globals with a start value, back to it, so main can run more than once in
 // one process (the headless runner and the tests do).
@@ -47,13 +24,16 @@ static void reset_program_state() {
     INK = 7; PAPER = 0; LOADp = 0; ResetHigh = 0; gr_scale = 0;
     std::memset(dataname, 0, sizeof dataname);
     std::strcpy(dataname, "set0.lev");
+    dataname_path.clear();
     std::memset(PALblack, 0, sizeof PALblack);
     cleargame();
+    gr_sys_forget_signals();
 }
 
 int GrottanMain(int argc, char **argv) {
     reset_program_state();
-    change_to_program_dir(argc > 0 ? argv[0] : nullptr);
+    gr_sys_catch_signals();
+    EnterProgramDir(argc > 0 ? argv[0] : nullptr);
     cmdline(argc, argv);
     LoadInfo();
     if (ResetHigh == 1) HISCORE = 0;
@@ -61,6 +41,9 @@ int GrottanMain(int argc, char **argv) {
     loadgame();
     // The platform keeps the player's keys and volumes beside the settings.
     gr_sys_filedir(std::filesystem::path(SettingsPath()).parent_path().c_str());
+    // A signal during the loading ends the program before a window opens;
+    // from here on it asks for the orderly quit.
+    gr_sys_leave_if_signalled();
     gr_gfx_init();
     gr_gfx_palset(PALmain);
     gr_gfx_cls(0);
@@ -83,6 +66,7 @@ int GrottanMain(int argc, char **argv) {
     gr_gfx_palset(PALblack);
     gr_gfx_flush();
     gr_gfx_shutdown();
+    replay_restore_player_settings();
     SaveInfo();
     version();
     std::fflush(stdout);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and playback of the key states of every retrace. Both back ends
 // call gr_after_key_sample right after filling gr_keys, so everything the
 // game sees of the keyboard passes through here.
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include "data/datafile.h"
 #include "data/levels.h"
 #include "flow/game.h"
 #include "platform/backend.h"
@@ -125,7 +127,7 @@ bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) 
 }
 
 u32 replay_level_checksum() {
-    FILE *fp = std::fopen(dataname, "rb");
+    FILE *fp = std::fopen(LevelSetFile(), "rb");
     if (!fp) return 0;
     u32 h = 2166136261u;
     int c;
@@ -160,11 +162,33 @@ size_t play_frame_first = 0;    // index of the first frame event
 size_t play_frame_next = 0;
 u8 play_state[GRK_COUNT];
 
+// The player's own settings while the replay's are in use: every game of a
+// playback is the replay's, so none of it is the player's to keep.
+struct OwnSettings {
+    u8 speed, melody, option;
+    u32 hiscore;
+    s32 lives;
+};
+bool player_kept = false;
+OwnSettings player;
+
+// A full disk, a failing device or the file-size limit: said once, and the
+// recording stops there.
+void record_failed() {
+    std::fprintf(stderr, "Could not record to %s\n", record_path.c_str());
+    if (record_fp) std::fclose(record_fp);
+    record_fp = nullptr;
+}
+
+void record_flush() {
+    if (std::fflush(record_fp) != 0 || std::ferror(record_fp)) record_failed();
+}
+
 void start_recording() {
     record_started = true;
     record_fp = std::fopen(record_path.c_str(), "w");
     if (!record_fp) {
-        std::fprintf(stderr, "Could not record to %s\n", record_path.c_str());
+        record_failed();
         return;
     }
     std::fprintf(record_fp, "grottan-replay %d\nlevels %08x\n", REPLAY_VERSION, replay_level_checksum());
@@ -172,7 +196,7 @@ void start_recording() {
                  MUSICtype, KWARN, HISCORE, static_cast<int>(cheat_lives));
     std::fprintf(record_fp, "# retrace[.sample] then +KEY (down) and -KEY (up)\n");
     std::memset(record_state, 0, sizeof record_state);
-    std::fflush(record_fp);
+    record_flush();
 }
 
 void record_sample() {
@@ -194,7 +218,7 @@ void record_sample() {
     }
     if (!moment_written) return;
     std::fputc('\n', record_fp);
-    std::fflush(record_fp);
+    record_flush();
 }
 
 void start_playing() {
@@ -207,7 +231,9 @@ void start_playing() {
                          play_name.c_str(), play.levels, here);
     }
     // The run depends on the settings it started with; the replay's take the
-    // place of the settings file's.
+    // place of the settings file's for this run only.
+    if (!player_kept) player = {SPEED, MUSICtype, KWARN, HISCORE, cheat_lives};
+    player_kept = true;
     const ReplaySettings &s = play.settings;
     if (s.speed >= 0) SPEED = static_cast<u8>(s.speed);
     if (s.melody >= 0) MUSICtype = static_cast<u8>(s.melody);
@@ -250,18 +276,18 @@ void replay_record_to(const char *path) {
 }
 
 bool replay_play_from(const char *path) {
-    FILE *fp = std::fopen(path, "rb");
-    if (!fp) {
-        std::fprintf(stderr, "Could not load %s\n", path);
-        return false;
-    }
-    // A replay is small; a limit keeps a device or a huge file from
-    // filling the memory.
+    FILE *fp = open_data_file(path);
+    // A replay is small; a limit keeps a huge file from filling the memory.
     static const size_t kMaxReplay = 16u << 20;
     std::string text;
     char buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0 && text.size() <= kMaxReplay) text.append(buf, n);
+    while (fp && (n = std::fread(buf, 1, sizeof buf, fp)) > 0 && text.size() <= kMaxReplay) text.append(buf, n);
+    if (!fp || std::ferror(fp)) {
+        if (fp) std::fclose(fp);
+        std::fprintf(stderr, "Could not load %s\n", path);
+        return false;
+    }
     std::fclose(fp);
     if (text.size() > kMaxReplay) {
         std::fprintf(stderr, "%s: too large for a replay\n", path);
@@ -300,6 +326,17 @@ void replay_clear() {
     play_started = false;
     play = ReplayScript();
     seen_sample = false;
+    player_kept = false;
+}
+
+void replay_restore_player_settings() {
+    if (!player_kept) return;
+    player_kept = false;
+    SPEED = player.speed;
+    MUSICtype = player.melody;
+    KWARN = player.option;
+    HISCORE = player.hiscore;
+    cheat_lives = player.lives;
 }
 
 bool replay_due_this_retrace() {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording and playback of the key states of every retrace.
 //
 // A replay is a text file a person can read and edit:
@@ -62,6 +63,9 @@ bool replay_play_from(const char *path);
 void replay_play_script(const ReplayScript &s);
 // No recording and no playback; a file being written is closed.
 void replay_clear();
+// After a playback, the settings the player started with back in place of
+// the replay's (the quit writes them); nothing to do without a playback.
+void replay_restore_player_settings();
 // True while playback still has a change for a later key sample of the
 // retrace now running (a paused game waits for such changes without any
 // retrace passing).

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program shell: start-up, command line, settings file, mode loop, quit.
 #pragma once
 #include <string>
 #include "data/types.h"
+#include "shell/places.h"
 
 extern u8 ResetHigh;
 extern char VERSION[10];
@@ -16,8 +18,5 @@ extern void (*cmdline_exit)(int status);
 void version();
 void usage();
 
-// Where the settings file is read and written (relative to the working
-// directory when that is writable).
-std::string SettingsPath();
 void LoadInfo();
 void SaveInfo();

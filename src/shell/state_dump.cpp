@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state list turned into a table, and everything derived from it.
 #include "shell/state_dump.h"
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of a run as data: one entry per global of state_list.h, a JSON
 // dump, hashes of the state and of the bitmap, and values by name.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every global that makes up the state of a run, named once. The state dump,
 // the state hash, the runner's traces and the route finder's snapshots are
 // all derived from this list. What it leaves out only decides the picture:

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a player reads about the keys says what the game does: the music keys
 # have no latch and switch the tune once in every frame they are held, so a
 # tap is the way to switch.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """End-to-end checks of the real program: grottan in an X window of its own,
 driven with real key presses, its window compared pixel for pixel with the
 headless rendering of the same moment, its sound recorded.
@@ -12,10 +13,14 @@ import argparse
 import array
 import math
 import os
+import random
+import re
+import resource
 import shutil
 import signal
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -61,13 +66,13 @@ def rms(data):
 class Run:
     """What every scenario gets: the build, a session, the headless runner."""
 
-    def __init__(self, build, name, sound=False):
+    def __init__(self, build, name, sound=False, wayland=False, screen="1024x768x24"):
         self.build = build
         self.name = name
         self.artifacts = os.path.join(build, "e2e-artifacts", name)
         shutil.rmtree(self.artifacts, ignore_errors=True)   # nothing left from an earlier run
         self.sim = Sim(build, os.path.join(self.artifacts, "sim"))
-        self.s = Session(build, self.artifacts, sound=sound)
+        self.s = Session(build, self.artifacts, sound=sound, wayland=wayland, screen=screen)
 
     def note(self, text):
         print("  " + text, flush=True)
@@ -390,6 +395,168 @@ def scenario_window(run):
     run.quit_checks(g, "F10", holding="F10")
 
 
+def scenario_focused(run):
+    """On a server where the game's window has the focus, xdotool's keys go
+    in through XTEST: F11 and F10 must be let go the same way, or the next
+    start finds F10 held and quits at once."""
+    s, g = run.s, run.start()
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    check(s._focused() == g.window, "the window did not take the focus")
+    run.expect(g, "title", run.title_frame(), PIANO_KEYS, holding="space")
+    s.tap(g, "F11", hold=0.25)
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", run.title_frame(), PIANO_KEYS, timeout=3.0)
+    run.quit_checks(g, "F10", holding="F10")
+    g = run.start()
+    time.sleep(1.0)
+    check(g.proc.poll() is None, "the second start ended at once (status %s): a key stayed held"
+          % g.proc.returncode)
+    run.expect(g, "loading on the second start", run.loading_frames())
+    s._xdotool("windowfocus", "--sync", str(g.window))
+    run.quit_checks(g, "F10", holding="F10")
+
+
+def scenario_wayland_full_screen(run):
+    """Full screen on a Wayland desktop (Weston's Xwayland), driven through
+    the keyboard of the server Weston draws into: F11 fills Weston's output
+    above its panel and the game still takes keys; F11 goes back to the
+    window; F10 quits."""
+    s, g = run.s, run.start(window_within=10.0)
+    cls = subprocess.run(["xprop", "-id", str(g.window), "WM_CLASS"], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode().strip()
+    check(cls == 'WM_CLASS(STRING) = "grottan", "Grottan"', "the window's class is %r" % cls)
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space", timeout=8.0)
+    k0 = g.factor
+
+    def state():
+        return subprocess.run(["xprop", "-id", str(g.window), "_NET_WM_STATE"], env=s._env(),
+                              stdout=subprocess.PIPE).stdout.decode()
+
+    def full_screen_shows(frames, mask=None):
+        # What the player sees: Weston's output, all black but the picture
+        # (no panel over it), magnified by the largest whole factor, centred.
+        # The shot is taken apart once and held against every frame, so a
+        # long list of frames is gone through quickly on a loaded machine.
+        shot = s.screen_shot()
+        k = min(shot.width // SCREEN_W, shot.height // SCREEN_H)
+        x, y = (shot.width - SCREEN_W * k) // 2, (shot.height - SCREEN_H * k) // 2
+        if not screen_matches(shot, images.Picture(SCREEN_W, SCREEN_H, bytes(SCREEN_W * SCREEN_H * 3)),
+                              k, x, y, lambda px, py: True)[0]:
+            return None   # something besides the picture on the output, or a picture not whole
+        got, _ = images.unmagnify(shot.crop(x, y, SCREEN_W * k, SCREEN_H * k), k, SCREEN_W, SCREEN_H)
+        for label, pic in frames:
+            if got.rgb == pic.rgb or not images.differences(got, pic, mask):
+                return label, k, x, y
+        return None
+
+    s.tap(g, "F11", hold=0.25)
+    try:
+        label, k, x, y = wait_for("the title full screen on Weston's output, above its panel",
+                                  lambda: full_screen_shows(title, PIANO_KEYS), 5, 0.1)
+    except CheckFailed:
+        s.save("full-screen.png", s.screen_shot())
+        raise CheckFailed("F11: Weston's output does not show the title alone, magnified and centred"
+                          " (full-screen.png); window state %r" % state().strip())
+    check("_NET_WM_STATE_FULLSCREEN" in state(), "F11: the window is not full screen to the"
+          " window manager: %r" % state().strip())
+    run.note("F11: the title %dx at (%d, %d) fills Weston's output, no panel over it" % (k, x, y))
+
+    # Play: the keyboard still reaches the game.
+    # Enter goes through Weston to the game: on a loaded machine it may
+    # start a little late, so the first ten seconds of play all count.
+    frames = run.play_frames(last=200)
+    s.key_down(g, "Return")
+    try:
+        label = wait_for("a game to start full screen", lambda: full_screen_shows(frames), 10, 0.05)[0]
+    except CheckFailed:
+        s.save("full-screen-play.png", s.screen_shot())
+        raise CheckFailed("Enter in full screen did not start a game (full-screen-play.png)")
+    finally:
+        s.key_up(g, "Return")
+    run.note("Enter in full screen: Weston's output shows %s" % label)
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window back from full screen", lambda: "_NET_WM_STATE_FULLSCREEN" not in state(), 5, 0.05)
+    run.expect(g, "the game back in its window", frames[1:2], outside_name_plate, timeout=5.0)
+    check(g.factor == k0, "back in the window at %dx, not %dx as before" % (g.factor, k0))
+    run.note("F11 again: the game in its %dx window" % g.factor)
+    got = run.quit_checks(g, "F10", holding="F10")
+    check(got is not None and len(got) == 8, "F10: no settings file written")
+
+
+def window_size(s, g):
+    out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                         stdout=subprocess.PIPE).stdout.decode()
+    return tuple(int(re.search(label + r":\s+(-?\d+)", out).group(1)) for label in ("Width", "Height"))
+
+
+def scenario_fullscreen_option(run):
+    """--fullscreen: the 640 x 480 display fills the screen the way F11 does,
+    at the largest whole factor the screen holds, centred on black, with no
+    mode switch; F11 goes to a window and F10 quits."""
+    s = run.s
+    g = s.start_game(s.game_copy(), ["--fullscreen"])
+    frames = run.loading_frames(game_args=["--fullscreen"])
+    shot = s.screen_shot()
+    k = min(shot.width // 640, shot.height // 480)
+    x, y = (shot.width - 640 * k) // 2, (shot.height - 480 * k) // 2
+
+    def shows_loading():
+        shot = s.screen_shot()
+        return any(screen_matches(shot, pic, k, x, y)[0] for _, pic in frames)
+    try:
+        wait_for("the loading screen %dx at (%d, %d) on black" % (k, x, y), shows_loading, 5, 0.05)
+    except CheckFailed:
+        s.save("fullscreen-option.png", s.screen_shot())
+        raise
+    check(s.screen_shot().width == shot.width, "the screen's mode changed")
+    run.note("--fullscreen: the 640 x 480 loading screen %dx at (%d, %d), the screen's mode kept" % (k, x, y))
+    s.wait_window(g, 5.0)
+    check(window_size(s, g) == (shot.width, shot.height), "--fullscreen: the window is %dx%d, not the"
+          " screen's %dx%d" % (window_size(s, g) + (shot.width, shot.height)))
+    s.tap(g, "F11", hold=0.25)
+    wait_for("a 640 x 480 window after F11", lambda: window_size(s, g) == (640, 480), 5, 0.05)
+    s.tap(g, "F10", hold=0.25)
+    check(s.wait_exit(g) == 0, "F10 after --fullscreen: status %s" % g.proc.returncode)
+
+
+def scenario_two_monitors(run):
+    """Two monitors of different sizes side by side (RandR): F11 fills the
+    one the window is on, with the picture at that monitor's largest whole
+    factor and centred, not the box around both."""
+    s = run.s
+    for name, geometry in (("left", "1024/270x768/200+0+0"), ("right", "800/210x600/160+1024+0")):
+        subprocess.run(["xrandr", "--setmonitor", name, geometry, "none"], env=s._env(), check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    g = run.start()
+    s._xdotool("windowmove", "--sync", str(g.window), "1150", "80")
+    title = run.title_frame()
+    run.expect(g, "title", title, PIANO_KEYS, holding="space")
+
+    def geometry():
+        out = subprocess.run(["xwininfo", "-id", str(g.window)], env=s._env(),
+                             stdout=subprocess.PIPE).stdout.decode()
+        grab = lambda label: int(re.search(label + r":\s+(-?\d+)", out).group(1))
+        return (grab("Absolute upper-left X"), grab("Absolute upper-left Y"), grab("Width"), grab("Height"))
+
+    s.tap(g, "F11", hold=0.25)
+    wait_for("the window to cover the right monitor", lambda: geometry() == (1024, 0, 800, 600), 5, 0.05)
+
+    def right_monitor_shows_title():
+        shot = s.screen_shot().crop(1024, 0, 800, 600)
+        return screen_matches(shot, title[0][1], 2, 80, 60, PIANO_KEYS)[0]
+    try:
+        wait_for("the title 2x, centred on the right monitor", right_monitor_shows_title, 5, 0.05)
+    except CheckFailed:
+        s.save("right-monitor.png", s.screen_shot())
+        raise
+    run.note("F11 on the 800 x 600 monitor: the window covers it, the title 2x at (80, 60)")
+    s.tap(g, "F11", hold=0.25)
+    run.expect(g, "the title back in its window", title, PIANO_KEYS, timeout=3.0)
+    run.quit_checks(g, "F10", holding="F10")
+
+
 def cavern_digits(n):
     # 6 comes last, so that it goes down after the digits and up before
     # them: a frame with 6 held and a digit already up would go to another
@@ -600,6 +767,16 @@ def scenario_bad_starts(run):
     check(g.settings() is None, "without DISPLAY the settings file was written")
     run.note("without DISPLAY: %r, status %d" % (lines[0], status))
 
+    # A display where no server runs: the message names it.
+    free = next(":%d" % n for n in range(600, 700) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+    g = s.start_game(s.game_copy(), env={"DISPLAY": free})
+    status = s.wait_exit(g)
+    lines = g.stderr().splitlines()
+    check(status > 0, "DISPLAY=%s: status %d" % (free, status))
+    check(len(lines) == 1 and ('"%s"' % free) in lines[0],
+          "DISPLAY=%s without a server: stderr %r, want one line naming the display" % (free, g.stderr()))
+    run.note("DISPLAY=%s without a server: %r, status %d" % (free, lines[0], status))
+
     help_text = subprocess.run([os.path.join(run.build, "grottan"), "--help"],
                                stdout=subprocess.PIPE).stdout.decode("latin-1")
     g = s.start_game(s.game_copy(), ["-x"])
@@ -609,6 +786,75 @@ def scenario_bad_starts(run):
           "bad option: stdout %r, want 'Bad option: -x' and the help text" % g.stdout())
     check(g.settings() is None, "a bad option wrote the settings file")
     run.note("bad option -x: the message, the help text, status 255")
+
+
+def scenario_signals(run):
+    """SIGINT or SIGTERM at a random moment of the first 150 ms of a start:
+    the orderly quit, or, before the window is opened, an end by that same
+    signal with nothing written; never a crash, never a signal lost."""
+    s = run.s
+    launches, workers = 200, 6
+    seed = int(os.environ.get("GROTTAN_SIGNAL_SEED") or time.time_ns() % 1000000)
+    run.note("seed %d (GROTTAN_SIGNAL_SEED repeats the run)" % seed)
+    rng = random.Random(seed)
+    plan = [(rng.uniform(0.0, 0.150), rng.choice([signal.SIGINT, signal.SIGTERM])) for _ in range(launches)]
+    copies = [s.game_copy() for _ in range(workers)]
+    banner = version_banner(run.build)
+    outcomes, faults = {}, []
+
+    def launch(i, directory):
+        delay, sig = plan[i]
+        settings = os.path.join(directory, "gr-conf.cfg")
+        if os.path.exists(settings):
+            os.remove(settings)
+        g = s.start_game(directory)
+        time.sleep(delay)
+        g.proc.send_signal(sig)
+        try:
+            status = g.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            g.proc.kill()
+            g.proc.wait(3)
+            return "lost", "%s at %.1f ms was lost: still running 10 s later" % (sig.name, delay * 1000)
+        what = "%s at %.1f ms" % (sig.name, delay * 1000)
+        if status == 0:
+            if g.stdout() != banner or g.settings() is None or len(g.settings()) != 8:
+                return "fault", "%s: status 0 without the banner and the settings; stdout %r" % (what, g.stdout())
+            return "orderly quit", None
+        if status == -sig:
+            if g.stdout() or g.settings() is not None:
+                return "fault", "%s: ended by the signal after writing; stdout %r" % (what, g.stdout())
+            return "ended by the signal", None
+        return "fault", "%s: status %d, stderr %r" % (what, status, g.stderr()[-300:])
+
+    def worker(w):
+        for i in range(w, launches, workers):
+            kind, fault = launch(i, copies[w])
+            outcomes[kind] = outcomes.get(kind, 0) + 1
+            if fault:
+                faults.append(fault)
+
+    # The program starts as from a terminal, SIGINT not ignored: a runner
+    # that ignores it would pass that on, and a signal in the milliseconds
+    # before the program's first instruction would be dropped by the system.
+    if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+    # A crash dumps a core where the program started, as far as the hard
+    # limit lets it; the statuses tell a crash in any case.
+    core_limit = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (core_limit[1], core_limit[1]))
+    try:
+        threads = [threading.Thread(target=worker, args=(w,)) for w in range(workers)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        resource.setrlimit(resource.RLIMIT_CORE, core_limit)
+    cores = [os.path.join(d, f) for d in copies + [s.tmp] for f in os.listdir(d) if f.startswith("core")]
+    run.note(", ".join("%s %d" % kv for kv in sorted(outcomes.items())))
+    check(not faults, "%d of %d launches went wrong:\n  %s" % (len(faults), launches, "\n  ".join(faults[:20])))
+    check(not cores, "cores were dumped: %s" % cores)
 
 
 def scenario_pad(run):
@@ -699,7 +945,12 @@ SCENARIOS = {
     "demo": (scenario_demo, False),
     "ending": (scenario_ending, False),
     "window": (scenario_window, False),
+    "focused": (scenario_focused, False),
+    "wayland_full_screen": (scenario_wayland_full_screen, False, True),
+    "two_monitors": (scenario_two_monitors, False, False, "1824x768x24"),
+    "fullscreen_option": (scenario_fullscreen_option, False),
     "bad_starts": (scenario_bad_starts, False),
+    "signals": (scenario_signals, False),
     "pad": (scenario_pad, False),
 }
 
@@ -727,11 +978,11 @@ def main():
         if name not in SCENARIOS:
             print("unknown scenario %s" % name)
             return 2
-        fn, sound = SCENARIOS[name]
+        fn, sound, *more = SCENARIOS[name]
         t = time.monotonic()
         print("%s:" % name, flush=True)
         try:
-            run = Run(build, name, sound)
+            run = Run(build, name, sound, *more)
             try:
                 fn(run)
             finally:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures for the end-to-end suite: window dumps (xwd), PNG in and out,
 and the comparison of a window with the headless rendering of a moment.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A gamepad for the real program in its window: loaded with LD_PRELOAD, it
  * plugs an SDL virtual joystick into the program's own SDL and moves it as
  * a control file says. The machines that run the tests have no pad and no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Comparing what the window shows with what the headless run says it
 should show, and finding the miner on the screen."""
 import os

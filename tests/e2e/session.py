@@ -1,11 +1,18 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """One end-to-end session: a private X server (and, for the sound checks, a
 private PulseAudio with a null sink), the game run from a scratch copy of
 the build directory, keys sent with xdotool, window dumps with xwd.
+
+With wayland=True the game runs on a Wayland desktop instead: Weston's X11
+back end draws into the private X server (the "outer" one, which holds the
+keyboard and the screen the player sees), and the game is a client of
+Weston's Xwayland; keys go in through the outer server's keyboard.
 
 Every process the session starts is remembered by its id and stopped by
 that id when the session ends, also when a check failed."""
 import ctypes
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -76,8 +83,9 @@ class Game:
 
 
 class Session:
-    def __init__(self, build_dir, artifacts, sound=False):
+    def __init__(self, build_dir, artifacts, sound=False, wayland=False, screen="1024x768x24"):
         self.build = build_dir
+        self.screen = screen
         self.artifacts = artifacts
         os.makedirs(artifacts, exist_ok=True)
         self.tmp = tempfile.mkdtemp(prefix="grottan-e2e-")
@@ -87,8 +95,12 @@ class Session:
         self.home = os.path.join(self.tmp, "home")
         os.makedirs(self.home)
         self.copies = 0
+        self.outer_display = None   # Weston's own X server, when there is one
+        self.held = {}              # key -> how it was pressed ("xtest" or a window id)
         try:
             self._start_x()
+            if wayland:
+                self._start_weston()
             if sound:
                 self._start_pulse()
         except BaseException:
@@ -107,7 +119,7 @@ class Session:
         rfd, wfd = os.pipe()
         log = open(os.path.join(self.tmp, "xvfb.log"), "wb")
         # -displayfd: the server picks a free display and writes its number.
-        p = self._spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24",
+        p = self._spawn("Xvfb", ["Xvfb", "-displayfd", str(wfd), "-screen", "0", self.screen,
                                  "-nolisten", "tcp", "-noreset"],
                         pass_fds=(wfd,), stdout=log, stderr=log, stdin=subprocess.DEVNULL)
         os.close(wfd)
@@ -125,6 +137,36 @@ class Session:
         if not got.strip().isdigit():
             raise CheckFailed("Xvfb gave no display number (see %s)" % log.name)
         self.display = ":" + got.strip().decode()
+
+    def _start_weston(self):
+        need_tools("weston", "Xwayland", "xdpyinfo")
+        self.outer_display = self.display
+        run = os.path.join(self.tmp, "wayland")
+        os.makedirs(run, mode=0o700)
+        log = os.path.join(self.tmp, "weston.log")
+        env = self._env()
+        env["XDG_RUNTIME_DIR"] = run
+        self._spawn("weston", ["weston", "--backend=x11-backend.so", "--xwayland", "--use-pixman",
+                               "--width=1024", "--height=768", "--socket=grottan-e2e",
+                               "--log=" + log],
+                    env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                    stdin=subprocess.DEVNULL)
+
+        def xwayland_display():
+            try:
+                with open(log) as f:
+                    m = re.search(r"xserver listening on display (:\d+)", f.read())
+            except OSError:
+                return None
+            return m.group(1) if m else None
+        self.display = wait_for("Weston's Xwayland (see %s)" % log, xwayland_display, 15, 0.05)
+        # The first client starts Xwayland; it answers once it is up.
+        wait_for("Xwayland to answer",
+                 lambda: subprocess.run(["xdpyinfo"], env=self._env(), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL).returncode == 0, 15, 0.1)
+        # The outer server sends keys to the window under its pointer:
+        # Weston's, in the middle of which the pointer is put.
+        self._xdotool("mousemove", "512", "384", display=self.outer_display)
 
     def _start_pulse(self):
         need_tools("pulseaudio", "parec", "pactl")
@@ -149,7 +191,7 @@ class Session:
         with open(os.path.join(self.home, ".asoundrc"), "w") as f:
             f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
 
-    def _env(self, display=True):
+    def _env(self, display=True, which=None):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "PULSE_SERVER", "XAUTHORITY", "WAYLAND_DISPLAY")}
         env["HOME"] = self.home
@@ -159,12 +201,13 @@ class Session:
         env["PULSE_RUNTIME_PATH"] = env["XDG_RUNTIME_DIR"]
         if self.pulse_socket:
             env["PULSE_SERVER"] = "unix:" + self.pulse_socket
-        if display and self.display:
-            env["DISPLAY"] = self.display
+        if display and (which or self.display):
+            env["DISPLAY"] = which or self.display
         return env
 
     def close(self):
         """Stops everything this session started, newest first, by id."""
+        self.release_all()
         for name, p in reversed(self.procs):
             if p.poll() is None:
                 p.send_signal(signal.SIGTERM)
@@ -239,16 +282,51 @@ class Session:
 
     # --- keys ---------------------------------------------------------------
 
-    def _xdotool(self, *args, check=True):
-        subprocess.run(["xdotool"] + list(args), env=self._env(), check=check,
+    def _xdotool(self, *args, check=True, display=None):
+        subprocess.run(["xdotool"] + list(args), env=self._env(which=display), check=check,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def _focused(self):
+        r = subprocess.run(["xdotool", "getwindowfocus", "-f"], env=self._env(),
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        out = r.stdout.strip()
+        return int(out) if out.isdigit() else None
+
+    # xdotool sends a key to a window through the XTEST extension, as the
+    # keyboard would, when that window has the focus, and as an event sent to
+    # the window otherwise. Each key is let go the way it was pressed: an
+    # XTEST press let go by an event to a window (gone after F10, made anew
+    # after F11) would stay held on the server for the next program.
     def key_down(self, game, *keys):
-        self._xdotool("keydown", "--window", str(game.window), *keys)
+        for key in keys:
+            if self.outer_display:
+                self._xdotool("keydown", key, display=self.outer_display)
+                self.held[key] = "outer"
+            elif self._focused() == game.window:
+                self._xdotool("keydown", key)
+                self.held[key] = "xtest"
+            else:
+                self._xdotool("keydown", "--window", str(game.window), key)
+                self.held[key] = game.window
 
     def key_up(self, game, *keys):
+        for key in keys:
+            self._release(key, self.held.pop(key, game.window))
+
+    def _release(self, key, how):
         # The window may be gone by now: F10 quits while it is still held.
-        self._xdotool("keyup", "--window", str(game.window), *keys, check=False)
+        if how == "outer":
+            self._xdotool("keyup", key, check=False, display=self.outer_display)
+        elif how == "xtest":
+            self._xdotool("keyup", key, check=False)
+        else:
+            self._xdotool("keyup", "--window", str(how), key, check=False)
+
+    def release_all(self):
+        """Lets go of every key still held, the way it was pressed."""
+        for key, how in list(self.held.items()):
+            self._release(key, how)
+        self.held = {}
 
     def tap(self, game, *keys, hold=KEY_HOLD):
         """Presses the keys in order, holds them, lets them go in the
@@ -322,8 +400,9 @@ class Session:
         return pic
 
     def screen_shot(self):
-        """The whole screen as it is shown, at its own size."""
-        r = subprocess.run(["xwd", "-root", "-silent"], env=self._env(),
+        """The whole screen as it is shown, at its own size: on a Wayland
+        desktop, the outer server's, where Weston draws."""
+        r = subprocess.run(["xwd", "-root", "-silent"], env=self._env(which=self.outer_display),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         if r.returncode != 0:
             raise CheckFailed("xwd failed: %s" % r.stderr.decode(errors="replace").strip())

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The headless back end's rendering of a moment, as the window would show it.
 
 grottan-sim runs the same program over the headless back end with a key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared by the fuzz targets: a fresh headless world for every input.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the graphics files, back to back in loading order; a
 // plain cavern, the title, the preferences and the game-over scene are drawn.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the desktop's two small text files: the key file
 // ("role = KEY ...") and the volume file ("music N"). After reading them
 // every physical key must feed a game key inside the snapshot, and both

@@ -1,6 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a level-set file (the first 14,920) and a key script
-// (the rest): the cavern picked by the last byte is played for a while, then
-// shown by the demo until it moves on, which draws its completed picture.
+// (the rest). The last byte picks a cavern (its low seven bits) and what is
+// done with it: started as a game and played for a few frames, or, with the
+// top bit set, shown by the demo for a few passes. Each input costs one or
+// two cavern starts and a few dozen frames, so the fuzzer tries hundreds of
+// caverns a second; the frames after those add little that the first do not.
 #include <cstddef>
 #include <cstdint>
 #include "data/levels.h"
@@ -11,6 +15,9 @@
 #include "platform/headless.h"
 #include "platform/keys.h"
 
+// Frames of play, or passes of the demo, for one input.
+static const int kFrames = 12;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fz_load_graphics_once();
     fz_fresh_world();
@@ -19,19 +26,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     loadgame_bytes(data, static_cast<long>(nlev));
     const uint8_t *keys = data + nlev;
     size_t nkeys = size - nlev;
-    GameSetup();
-    LEVEL = static_cast<u8>(size ? data[size - 1] % NUM_CAVERNS : 0);
-    ChangeLevelCheat();
-    const u8 cavern = LEVEL;
-    fz_play(keys, nkeys, 400);
-
-    // Nobody touches the keys during the demo, or it would leave at once.
-    gr_gfx_init();
-    for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
-    MODE = 1;
-    LEVEL = cavern;
-    DemoSetup();
-    for (int i = 0; i < 64 && MODE == 1 && DEMOm == 1; ++i) DoDemo();
-    gr_gfx_shutdown();
+    const u8 last = size ? data[size - 1] : 0;
+    const u8 cavern = static_cast<u8>((last & 0x7F) % NUM_CAVERNS);
+    if (last & 0x80) {
+        // Nobody touches the keys during the demo, or it would leave at once.
+        for (int k = 1; k < GRK_COUNT; ++k) hl_set_key(k, false);
+        MODE = 1;
+        LEVEL = cavern;
+        DemoSetup();
+        for (int i = 0; i < kFrames && MODE == 1 && DEMOm == 1; ++i) DoDemo();
+        gr_gfx_shutdown();
+        return 0;
+    }
+    GameSetup();   // cavern 0
+    if (cavern != 0) {
+        LEVEL = cavern;
+        ChangeLevelCheat();
+    }
+    fz_play(keys, nkeys, kFrames);
     return 0;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a replay file: it is parsed, and whatever parses is
 // played into a game of the real caverns for a bounded number of passes of
 // the mode loop (a paused game takes passes without retraces, so the bound

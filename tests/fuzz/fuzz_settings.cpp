@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a settings file and a command line: the first byte is
 // the settings file's length, the rest split on zero bytes into arguments.
 #include <csetjmp>

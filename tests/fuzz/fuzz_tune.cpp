@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as the tune file: the first byte picks the section a start
 // asks for, the rest is read as a MIDI file; the clock is then asked where
 // it is and what sounds at retraces spread over a long run, its wrap included.

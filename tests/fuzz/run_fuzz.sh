@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run_fuzz.sh SOURCE_DIR BUILD_DIR SECONDS_PER_TARGET
 # Builds the fuzz targets with clang beside the ordinary build and runs each
 # for the given time from the seed corpus in tests/fuzz/corpus/<target>.

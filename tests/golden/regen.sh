@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes every golden trace of goldens.txt anew from the built game and data:
 #   tests/golden/regen.sh BUILD_DIR
 # Run it only when a change alters the game's behaviour on purpose, look at

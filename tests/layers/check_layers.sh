@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check_layers.sh SRC: the layers of the game's source, lowest first, and who
 # may include whom. A file includes headers of its own directory and of the
 # layers below it, never of one above; only platform/allegro includes
@@ -6,6 +7,8 @@
 # many files it read.
 #
 #   platform < data < render < player, guardians < flow < frontend < shell
+#
+# The cavern editor (editor/) is a program of its own on top of them all.
 #
 # Allowed on top of that:
 #   data/types.h from every layer: the integer types everything shares.
@@ -33,6 +36,7 @@ function rank(d) {
     if (d == "flow") return 4
     if (d == "frontend") return 5
     if (d == "shell") return 6
+    if (d == "editor") return 7
     return -1
 }
 {

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # layers_test.sh SRC: the game's source keeps its layers, and the check
 # tells a wrong include from an allowed one in a one-file tree made for each.
 set -u

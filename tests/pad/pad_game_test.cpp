@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program played from a virtual pad alone: the loading screen, the
 // title, pause and back, and every cavern to the ending, with no key
 // touched. The pad is moved at each key sample, just before it is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pads in play: virtual joysticks through SDL's controller layer, read at
 // every key sample as the game reads them, walking the miner of a fixture
 // cavern (or not).

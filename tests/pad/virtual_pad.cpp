@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "pad/virtual_pad.h"
 #include <cstdio>
 #include <cstdlib>

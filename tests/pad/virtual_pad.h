@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gamepads for tests: SDL's virtual joysticks, plugged into the controller
 // layer the game reads its pads through, over the headless back end.
 #pragma once

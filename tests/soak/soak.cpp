@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long headless runs of the real program: the attract-mode demo, and a
 // random player who goes through every cavern with the cheat keys. Each run
 // checks that the program keeps coming back to a state that accepts keys

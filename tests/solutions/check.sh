@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # check.sh SIM BUILD CAVERN KEYS: the replay completes the cavern with at
 # least a tenth of its air left. Prints the air used and the score.
 set -u

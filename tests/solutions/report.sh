@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # report.sh SIM SOLVE BUILD DIR: a line per solution replay in DIR, starting
 # with the cavern number: the air the replay uses (checked by the game
 # itself) and the tightest timing window on it (grottan-solve --latitude, a

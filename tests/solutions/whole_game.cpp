@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole game from the loading screen through all twenty caverns into the
 // ending, played by the twenty cavern replays one after another, and
 // recorded with the game's own --record.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # whole_game.sh BUILD SOLUTIONS SIM: the twenty cavern replays, one after
 # another from the loading screen, make a whole game that reaches the
 # ending; the recording of it, played back by grottan-sim on its own, reaches

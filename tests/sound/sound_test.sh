@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the real program into a PulseAudio null sink and listens:
 #   the title tune is clearly above silence, the in-game melody too,
 #   after the music key the tune is silent while a jump still sounds,

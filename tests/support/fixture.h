@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for tests: clean tables, a cavern drawn from characters, and
 // data files on disk for runs of the whole program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/miner_cave.h"
 #include "flow/game.h"
 #include "platform/gr.h"

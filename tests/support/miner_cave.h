@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixture caverns for the miner's tests: a walled box drawn in characters
 // (the letters of fx_map), keys held frame by frame.
 #pragma once

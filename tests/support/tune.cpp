@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/tune.h"
 
 // A one-track tune at 120 beats a minute (a beat is 30 retraces) from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small standard MIDI files for tests of the music clock's users.
 #pragma once
 #include <string>

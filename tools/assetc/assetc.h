@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The asset compiler: turns the readable sources under assets/ into the
 // exact binary files the game loads. Every parser here reports a fault as
 // an AssetError whose text starts with "file:line: ".
@@ -28,6 +29,9 @@ Bytes compile_palette(const std::string &text, const std::string &name);
 static const int CAVE_RECORD = 746;
 // One 746-byte record of the level-set file.
 Bytes compile_cave(const std::string &text, const std::string &name);
+// The source of one record, which compile_cave turns back into the same
+// bytes; a record the source cannot express throws an AssetError.
+std::string write_cave(const Bytes &record, const std::string &name);
 
 // ---- the score and the MIDI writer -----------------------------------------
 struct MidiEvent {

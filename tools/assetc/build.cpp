@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole build: every source under assets/ into the files the game loads.
 #include <sys/stat.h>
 #include <cstdio>
@@ -45,14 +46,17 @@ int build_all(const std::string &src, const std::string &out) {
         put(out + "/" + rel, compile_gfx(text, p, g.size));
     }
 
-    Bytes levels;
+    // The set is written by the game's own level-set writer, the one the
+    // cavern editor saves with.
+    cleargame();
     for (int c = 0; c < NUM_CAVERNS; ++c) {
         char name[32];
         std::snprintf(name, sizeof name, "/caverns/%02d.cave", c);
         std::string p = src + name;
-        Bytes rec = compile_cave(need_text(p), p);
-        levels.insert(levels.end(), rec.begin(), rec.end());
+        loadgame_record(c, compile_cave(need_text(p), p).data());
     }
+    Bytes levels(LEVEL_FILE_SIZE);
+    savegame_bytes(levels.data());
     put(out + "/set0.lev", levels);
 
     if (!write_wav(out + "/pick.wav", synth_pick()) || !write_wav(out + "/jump.wav", synth_jump()) ||

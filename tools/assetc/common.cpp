@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the asset compiler: errors, files, numbers.
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes assets/gfx/fant.gfx, the big font's shade masks, from fontb.gfx:
 each mask marks the pixels next to a letter pixel (the eight neighbours,
 within the glyph's own 8 x 8 cell) that are not letter pixels themselves.
@@ -25,7 +26,8 @@ def frames(path):
 
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else 'assets/gfx'
-    text = ['// The big font\'s shade masks: o marks a pixel that FontPrint2 lightens,',
+    text = ['// SPDX-License-Identifier: CC-BY-SA-4.0',
+            '// The big font\'s shade masks: o marks a pixel that FontPrint2 lightens,',
             '// a one-pixel halo around each glyph of fontb.gfx.',
             '// Written by tools/assetc/font_shade.py from fontb.gfx; edit that, then rerun.',
             'size 8 8', 'key . 0', 'key o 1', '']

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Graphics sources: character grids with a legend, compiled to raw bytes.
 //   // comment        size W H        key C V
 //   frame LABEL...    (then exactly H rows of exactly W legend characters)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Splitting source text into numbered lines and words.
 #pragma once
 #include <string>

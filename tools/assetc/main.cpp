@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // assetc: the Grottan asset compiler.
 //   assetc build ASSETS OUT                 compile every source
 //   assetc --png FILE OUT.png [--scale N] [--bank B] [--palette PAL]

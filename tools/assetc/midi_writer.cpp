@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small standard MIDI file writer: format 0, one track, the tempo at tick 0,
 // then the tune's events with variable-length delta times, then the end of
 // the track at the tune's length (so a looping player keeps the last rest).

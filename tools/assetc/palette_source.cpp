@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette source: 256 entries of red, green, blue (0..63).
 //   color N R G B
 //   ramp FIRST LAST R0 G0 B0 R1 G1 B1 [GAMMA]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Review pictures: any gfxdata file laid out as a grid of its frames and
 // written as an RGB PNG through the palette (component x 255 / 63).
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three sound effects, synthesised: a key chime, a blip for jumps and
 // falls (the game bends its pitch), and a falling death sound.
 #include <algorithm>

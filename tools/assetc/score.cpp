@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The score: sections of parallel voices written as note words, compiled to
 // timed MIDI events. Format in docs/assets.md. In short:
 //   tempo 120

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cavern as a new game shows it: map and furniture, the name plate, the
 // status panel, the guardians after their first step and the miner standing
 // at his start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One cavern drawn into the headless bitmap as the first frame of play
 // shows it.
 #pragma once

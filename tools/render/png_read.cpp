@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG input through libpng (8-bit RGB only: what write_png produces).
 #include "png_read.h"
 #include <png.h>

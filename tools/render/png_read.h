@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an 8-bit RGB PNG back, for checking what the tool wrote.
 #pragma once
 #include <vector>

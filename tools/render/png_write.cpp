@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG output through libpng: the palette's 0..63 components become 0..255.
 #include "png_write.h"
 #include <png.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An 8-bit indexed bitmap written as an RGB PNG.
 #pragma once
 #include "data/types.h"

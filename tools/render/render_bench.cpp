@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-render-bench: what the drawing of one frame costs, piece by piece,
 // on the caverns of a level set (default: set0.lev beside the program).
 //   grottan-render-bench [--data DIR] [benchmark options]

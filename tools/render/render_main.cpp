@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-render: pictures of caverns for level designers and for review.
 //   grottan-render [--data DIR] [--file set0.lev] [--cavern N|--all]
 //                  [--scale N] -o out.png|outdir

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # bench_sim.sh BUILD_DIR [FRAMES]: how fast grottan-sim runs frames of play,
 # bare, with a trace, and with the per-frame hashes of the golden traces.
 # Reports frames per second of each (best of three runs).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-sim: the real start-up and mode loop over the headless back end.
 #include <dirent.h>
 #include <cinttypes>

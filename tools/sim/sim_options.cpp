@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sim_options.h"
 #include <climits>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watching a run from the key samples: the direct start in a cavern, the
 // per-frame trace and hashes, the golden comparison and the stop conditions.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """state_field.py FILE NAME...: values from the JSON that grottan-sim's
 --state writes, one a line. A name is looked for among the run's own fields
 (stop, retrace, frames, state_hash, frame_hash), then among the game's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # window_replay.sh GROTTAN SIM BUILD_DIR
 # A game played in a real window (under Xvfb, keys typed with xdotool) is
 # recorded with --record; grottan-sim plays the recording back headless and

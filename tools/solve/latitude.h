@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much leeway a route leaves a player: for every press and release of a
 // key that the miner reads, the frames in which it can come and still leave
 // the cavern finishable.

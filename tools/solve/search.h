@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route finder's search over the real game: snapshots of the state, one
 // frame of play as the search runs it, the goals and the breadth-first search.
 #pragma once

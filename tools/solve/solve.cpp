@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-solve: finds a route through one cavern by searching the real game,
 // and measures how much leeway in timing a route leaves a player.
 //

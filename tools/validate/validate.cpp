@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "validate.h"
 #include <cstdarg>
 #include <cstdio>
@@ -211,6 +212,22 @@ struct Checker {
         if (d > 1) say(false, "CONVd = %u is neither left (0) nor right (1): the belt does not run", d);
     }
 
+    // The belt is drawn only from CONVx for CONVl cells; a conveyor cell
+    // outside it is not drawn at all, yet the miner stands on it and is
+    // carried: a belt he cannot see.
+    void check_belt_cells() {
+        const unsigned cx = u16(O_CONVX), cy = u16(O_CONVY), len = u8(O_CONVL);
+        if (cy == 0 || cx % 8 || cy % 8 || cy > 120) return;   // reported by check_conveyor
+        for (int i = 0; i < 512; ++i) {
+            const unsigned row = i / 32, col = i % 32;
+            if (map[i] != CONV || (row == cy / 8 && col >= cx / 8 && col < cx / 8 + len)) continue;
+            say(true, "map[%d] (row %u, column %u) is a conveyor cell outside the belt drawn by CONVx = %u, CONVy = %u, "
+                      "CONVl = %u: it carries the miner unseen",
+                i, row, col, cx, cy, len);
+            return;
+        }
+    }
+
     // The miner must never probe outside the map: every place he can reach
     // is filled from his start, cell by cell. He passes sideways and upwards
     // through anything but walls and falls only through background and
@@ -311,6 +328,7 @@ struct Checker {
         check_positions();
         check_guardians();
         check_conveyor();
+        check_belt_cells();
         check_enclosure(map, "");
         if (cavern == 7 || cavern == 11) {
             // Once the ape has fallen and the wall is open.
@@ -334,9 +352,12 @@ std::vector<LevelFinding> validate_cavern(const unsigned char *record, int caver
 std::vector<LevelFinding> validate_level_set(const unsigned char *data, size_t size) {
     std::vector<LevelFinding> out;
     if (size != static_cast<size_t>(RECORD) * CAVERNS) {
+        // Whoever reads the file need not read past one byte more than a set.
         char buf[120];
-        std::snprintf(buf, sizeof buf, "the file holds %zu bytes; a level set is %d records of %d bytes, %d in all",
-                      size, CAVERNS, RECORD, RECORD * CAVERNS);
+        std::snprintf(buf, sizeof buf, "the file holds %s%zu bytes; a level set is %d records of %d bytes, %d in all",
+                      size > static_cast<size_t>(RECORD) * CAVERNS ? "more than " : "",
+                      size > static_cast<size_t>(RECORD) * CAVERNS ? static_cast<size_t>(RECORD) * CAVERNS : size,
+                      CAVERNS, RECORD, RECORD * CAVERNS);
         out.push_back({true, -1, buf});
         if (size < static_cast<size_t>(RECORD) * CAVERNS) return out;
     }

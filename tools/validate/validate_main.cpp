@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grottan-validate SETFILE: checks a level-set file against what the game
 // relies on. Prints one line per finding; the status is 1 if any is an error.
 #include <cstdio>
@@ -16,11 +17,18 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "grottan-validate: cannot open %s\n", argv[1]);
         return 2;
     }
-    std::vector<unsigned char> data;
-    unsigned char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.insert(data.end(), buf, buf + n);
+    // One byte past a whole set tells a longer file; a device such as
+    // /dev/zero is never read to the end.
+    std::vector<unsigned char> data(LEVEL_SET_BYTES + 1);
+    size_t got = 0, n;
+    while (got < data.size() && (n = std::fread(data.data() + got, 1, data.size() - got, fp)) > 0) got += n;
+    const bool failed = std::ferror(fp);
     std::fclose(fp);
+    if (failed) {
+        std::fprintf(stderr, "grottan-validate: cannot read %s\n", argv[1]);
+        return 2;
+    }
+    data.resize(got);
     int errors = 0, warnings = 0;
     for (const LevelFinding &f : validate_level_set(data.data(), data.size())) {
         std::fprintf(f.error ? stderr : stdout, "%s: %s: %s\n", argv[1], f.error ? "error" : "warning",

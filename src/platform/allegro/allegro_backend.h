@@ -1,9 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the pieces of the Allegro back end tell each other. Only the files in
 // this directory include <allegro.h>.
 #pragma once
 
 // True when an X display can be opened (display_probe.cpp).
 bool al_display_available();
+
+// The window's WM_CLASS, title and icon: class and icon before allegro_init
+// creates the window, the title before a mode maps it (identity.cpp).
+void al_identity_before_init();
+void al_identity_after_init();
+void al_identity_icon(const char *search_title);   // once the window is up
 
 // The steady 60 Hz retrace clock (retrace.cpp).
 void al_retrace_start();
@@ -21,7 +28,17 @@ void al_keys_sample();
 void al_pad_init(const char *mapping_file);
 void al_pad_shutdown();
 
-// Between the window and the full screen at the desktop's size; the last
+// What the desktop says (xdesk.cpp), for the window found by `title`: the
+// monitor it is on (RandR; the screen without it), the work area its
+// panels leave (false when it names none), and full screen asked of the
+// window manager (or, without one, the window moved onto the monitor).
+bool al_desk_monitor(const char *title, int *x, int *y, int *w, int *h);
+bool al_desk_work_area(int *w, int *h);
+bool al_desk_fullscreen(const char *title, bool on, int x, int y);
+bool al_desk_set_icon(const char *title, const char *const *xpm);
+void al_desk_close();
+
+// Between the window and the full screen on the window's monitor; the last
 // frame is drawn again (display.cpp).
 void al_display_toggle();
 bool al_display_full_screen();

@@ -1,8 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window, the magnified copy of the frame buffer and the palette.
 // The game draws into the shared 8-bit gr_fb; only the flush magnifies it,
 // by a whole factor, nearest neighbour, so every game pixel is a square.
 #include <allegro.h>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "platform/keybind.h"
 #include "platform/pause_sign.h"
 #include "platform/volume.h"
+#include "platform/window_fit.h"
 
 namespace {
 // The picture at `factor` times the game's size, rows written directly, and
@@ -50,17 +51,6 @@ END_OF_FUNCTION(on_switch_out)
 void on_switch_in() { kb_focus_in(); }
 END_OF_FUNCTION(on_switch_in)
 
-// The first SIGTERM or SIGINT asks for the orderly quit; a second one while
-// that is still pending ends the program at once, should a loop not listen.
-void on_signal(int sig) {
-    if (gr_quit_request) {
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-        return;
-    }
-    gr_quit_request = 1;
-}
-
 void rest_without_allegro(int ms) {
     struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
@@ -71,14 +61,39 @@ void fail(const char *why) {
     std::exit(1);
 }
 
-// The largest whole factor, at most 4, at which the window fits the desktop
-// (leaving room for a title bar and a panel).
+// Our window, found on the server by a title no other window has for the
+// moment of the search.
+template <typename F>
+auto with_search_title(F search) {
+    static unsigned searches = 0;
+    char title[80];
+    std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
+                  al_now_ns());
+    set_window_title(title);
+    auto result = search(title);
+    set_window_title("Grottan");
+    return result;
+}
+
+// The largest whole factor at which the window, with a title bar, fits the
+// desktop's work area (the screen less a panel where the desktop names no
+// work area); "--scale" asks for one, kept if it fits the monitor.
 int desktop_factor(int w, int h) {
-    int dw = 0, dh = 0;
-    if (get_desktop_resolution(&dw, &dh) != 0 || dw <= 0 || dh <= 0) return 1;
-    int k = 4;
-    while (k > 1 && (w * k > dw || h * k > dh - 48)) --k;
-    return k;
+    int mx = 0, my = 0, mw = 0, mh = 0, ww = 0, wh = 0;
+    if (!with_search_title([&](const char *t) { return al_desk_monitor(t, &mx, &my, &mw, &mh); }) &&
+        (get_desktop_resolution(&mw, &mh) != 0 || mw <= 0 || mh <= 0))
+        return gr_scale >= 1 ? gr_scale : 1;
+    if (gr_scale >= 1) {
+        const int most = fit_factor(w, h, mw, mh);
+        if (gr_scale <= most || most < 1) return gr_scale;
+        std::fprintf(stderr, "grottan: --scale %d does not fit the %dx%d monitor; %d does\n", gr_scale, mw, mh, most);
+        return most;
+    }
+    const bool area = al_desk_work_area(&ww, &wh);
+    // A work area spans every monitor; the window's monitor bounds it too.
+    if (area && ww > mw) ww = mw;
+    if (area && wh > mh) wh = mh;
+    return fit_window_factor(w, h, area, ww, wh, mw, mh);
 }
 
 bool open_window(int w, int h, int k) {
@@ -93,18 +108,24 @@ bool open_window(int w, int h, int k) {
     return false;
 }
 
-// Full screen at the desktop's own size, so the monitor keeps its mode; the
-// picture is centred at the largest whole factor that fits.
+// Full screen: the game's own window, made the size of the monitor it is on
+// and asked of the window manager as a full-screen window (no mode switch,
+// no override-redirect, no grab, so a Wayland compositor's X server still
+// gives it the keyboard and puts it above its panel). The picture is
+// centred at the largest whole factor that fits.
 bool open_full_screen(int w, int h) {
-    int dw = 0, dh = 0;
-    if (get_desktop_resolution(&dw, &dh) != 0 || dw < w || dh < h) return false;
-    if (set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, dw, dh, 0, 0) != 0) return false;
-    int k = 1;
-    while (w * (k + 1) <= SCREEN_W && h * (k + 1) <= SCREEN_H) ++k;
-    factor = k;
-    pic_x = (SCREEN_W - w * k) / 2;
-    pic_y = (SCREEN_H - h * k) / 2;
+    int mx = 0, my = 0, mw = 0, mh = 0;
+    if (!with_search_title([&](const char *t) { return al_desk_monitor(t, &mx, &my, &mw, &mh); }) &&
+        get_desktop_resolution(&mw, &mh) != 0)
+        return false;
+    if (mw < w || mh < h) return false;
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, mw, mh, 0, 0) != 0) return false;
+    const int k = fit_factor(w, h, SCREEN_W, SCREEN_H);
+    factor = k < 1 ? 1 : k;
+    pic_x = (SCREEN_W - w * factor) / 2;
+    pic_y = (SCREEN_H - h * factor) / 2;
     full_screen = true;
+    with_search_title([&](const char *t) { return al_desk_fullscreen(t, true, mx, my); });
     return true;
 }
 
@@ -243,18 +264,11 @@ void present_rect(int x0, int x1, int top, int bottom) {
          (bottom - top + 1) * k);
 }
 
-// The window is handed to the server's magnification when it can take it:
-// it is found by a title that no other window has, given for the search.
+// The window is handed to the server's magnification when it can take it.
 bool start_server_magnification() {
     if (std::getenv("GROTTAN_ALLEGRO_FLUSH")) return false;   // Allegro's own copy, to compare
-    static unsigned searches = 0;
-    char title[80];
-    std::snprintf(title, sizeof title, "Grottan %ld %u %lld", static_cast<long>(getpid()), ++searches,
-                  al_now_ns());
-    set_window_title(title);
-    const bool ok = xv_open(title, scrnwidth, scrnheight, factor, pic_x, pic_y);
-    set_window_title("Grottan");
-    return ok;
+    return with_search_title(
+        [](const char *t) { return xv_open(t, scrnwidth, scrnheight, factor, pic_x, pic_y); });
 }
 
 // The palette as the window shows it: six bits a component.
@@ -302,6 +316,7 @@ void al_display_toggle() {
     remove_display_switch_callback(on_switch_in);
     xv_close();   // the window may be made anew
     const bool to_full = !full_screen;
+    if (!to_full) with_search_title([](const char *t) { return al_desk_fullscreen(t, false, 0, 0); });
     bool ok = to_full ? open_full_screen(scrnwidth, scrnheight) : false;
     if (!ok) ok = open_window(scrnwidth, scrnheight, window_factor);
     if (!ok || !after_mode_set()) {
@@ -346,16 +361,31 @@ void al_overlay_update() {
 
 void gr_gfx_init() {
     gr_set_offsets();
-    if (!al_display_available()) fail("is DISPLAY set?");
+    if (!al_display_available()) {
+        static char why[200];
+        const char *name = std::getenv("DISPLAY");
+        if (!name || !*name) std::snprintf(why, sizeof why, "DISPLAY is not set");
+        else std::snprintf(why, sizeof why, "cannot open display \"%.150s\"", name);
+        fail(why);
+    }
+    // allegro_init puts handlers of its own on SIGINT and SIGTERM, which
+    // close the library from inside whatever call it is in (a crash); the
+    // signals wait until ours are back, and then ask for the orderly quit.
+    gr_sys_hold_signals(true);
+    gr_sys_leave_if_signalled();
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
     int tries = 0;
+    al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
+    gr_sys_catch_signals();
+    gr_sys_hold_signals(false);
     if (tries == 5) {
         static char why[160];
         std::snprintf(why, sizeof why, "the graphics library would not start: %s", allegro_error);
         fail(why);
     }
+    al_identity_after_init();
     install_keyboard();
     install_timer();
     set_color_depth(8);
@@ -365,16 +395,10 @@ void gr_gfx_init() {
         allegro_exit();
         fail("the display size is larger than the program can show");
     }
-    const int k0 = (gr_scale >= 1 && gr_scale <= 4) ? gr_scale : desktop_factor(scrnwidth, scrnheight);
+    const int k0 = desktop_factor(scrnwidth, scrnheight);
     bool ok = false;
-    if (scrnwidth == 640) {   // "--fullscreen": a full-screen mode, else a window
-        ok = set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, scrnwidth, scrnheight, 0, 0) == 0;
-        factor = 1;
-        window_factor = k0;
-        full_screen = ok;
-        pic_x = ok ? (SCREEN_W - scrnwidth) / 2 : 0;
-        pic_y = ok ? (SCREEN_H - scrnheight) / 2 : 0;
-    }
+    window_factor = k0;
+    if (scrnwidth == 640) ok = open_full_screen(scrnwidth, scrnheight);   // "--fullscreen"
     if (!ok) ok = open_window(scrnwidth, scrnheight, k0);
     if (!ok) {
         static char why[160];
@@ -391,9 +415,6 @@ void gr_gfx_init() {
     LOCK_FUNCTION(on_close_button);
     LOCK_FUNCTION(on_switch_out);
     LOCK_FUNCTION(on_switch_in);
-    // After allegro_init, which puts handlers of its own on these signals.
-    std::signal(SIGTERM, on_signal);
-    std::signal(SIGINT, on_signal);
 
     gr_fb_create(scrnwidth, scrnheight);
     std::memset(shown, 0, sizeof shown);
@@ -405,6 +426,10 @@ void gr_gfx_init() {
         allegro_exit();
         fail("out of memory for the frame buffer");
     }
+    with_search_title([](const char *t) {
+        al_identity_icon(t);
+        return 0;
+    });
     // Keys and volumes the player has set.
     kb_defaults();
     kb_load_file(gr_file_path("grottan-keys.cfg").c_str(), stderr);
@@ -432,6 +457,7 @@ void gr_gfx_shutdown() {
     al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
+    al_desk_close();
     allegro_exit();   // closes the window
     al_ticklog_write();
 }

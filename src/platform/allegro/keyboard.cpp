@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physical keys, read from Allegro's key array once per retrace, and the
 // gamepads (read through SDL), folded together into the snapshot gr_keys
 // that the game's key tests read (keybind.cpp does the folding).

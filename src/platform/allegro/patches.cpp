@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Allegro's software synthesiser wants a GUS-style directory: a default.cfg
 // that lists "program file" lines, "drumset" before the drum notes, with the
 // files named relative to that directory. Debian's freepats comes with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The retrace clock. Under X11 vsync() returns at once, so the game's pace
 // comes from Allegro's timer instead: a 60 Hz callback bumps a tick count and
 // wakes the loop, which sleeps on a condition variable (no core spun).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three effects and the tune through Allegro. The tune's player is kept
 // on the music clock: the clock decides which section plays, and the player
 // is told again whenever the clock moves to another part (the ending running

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture magnified by the X server. The game's 320 x 240 frame goes to
 // the server at its own size, already in the window's colours, and the
 // server scales it into Allegro's window with XRender. A new palette then
@@ -58,6 +59,12 @@ unsigned colour[256];     // each palette entry as a pixel of the window
 
 void (*allegro_redrawer)(int, int, int, int) = nullptr;
 std::atomic<bool> exposed{false};
+// Retraces after the window was opened, resized or moved during which the
+// whole window is painted again at every sync: an exposure Allegro's input
+// thread took before our hook was in may still be painted by Allegro (in its
+// own black) after our first picture, as a window moved onto a monitor gets.
+int settle_syncs = 0;
+const int SETTLE_SYNCS = 30;
 
 // Called on Allegro's input thread, under its lock: nothing but a note for
 // the main thread, which owns the connection.
@@ -269,6 +276,7 @@ bool xv_open(const char *title, int w, int h, int k, int x, int y) {
     allegro_redrawer = _xwin_window_redrawer;
     _xwin_window_redrawer = note_exposure;
     exposed = true;   // the first flush paints the borders and the picture
+    settle_syncs = SETTLE_SYNCS;
     return true;
 }
 
@@ -314,7 +322,9 @@ void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bo
 // back; whatever was sent this retrace leaves for the server.
 void xv_sync() {
     if (!xv_active()) return;
-    if (exposed.exchange(false, std::memory_order_relaxed)) {
+    const bool settling = settle_syncs > 0;
+    if (settling) --settle_syncs;
+    if (exposed.exchange(false, std::memory_order_relaxed) || settling) {
         const XRenderColor black = {0, 0, 0, 0xffff};
         const int pw = pic_w * scale, ph = pic_h * scale;
         XRenderFillRectangle(dpy, PictOpSrc, win_pic, &black, 0, 0, win_w, off_y);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gamepads, read through SDL's game controller layer: the mapping turns
 // whatever axes and buttons a device has into the places of a common pad, so
 // a trigger is a trigger and never a stick.

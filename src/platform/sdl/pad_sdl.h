@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gamepads through SDL's game controller layer, and nothing else of SDL: no
 // window, no sound, no signal handlers. Only the files in this directory
 // include <SDL.h>.
