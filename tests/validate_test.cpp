@@ -136,6 +136,14 @@ TEST(Validate, EachFaultIsNamedWithItsCavernAndField) {
          "SWITCHx[1], SWITCHy[1] = (16, 121) puts the switch outside the cavern"},
         {"exit outside", 9, [](unsigned char *r) { put16(r, 616, 241); }, "EXITx, EXITy = (241, 104) puts the exit outside the cavern"},
         {"start outside", 9, [](unsigned char *r) { put16(r, 571, 113); }, "POBBYsx, POBBYsy = (32, 113) puts the miner outside"},
+        // He is drawn at x AND 0xF8 over the three rows his 16 pixels reach
+        // when y is off the grid.
+        {"start in the floor", 9, [](unsigned char *r) { put16(r, 571, 106); },
+         "POBBYsx, POBBYsy = (32, 106): the miner's picture covers row 15, column 4, which is not background"},
+        {"start under a ledge", 9, [](unsigned char *r) { r[13 * 32 + 5] = 1; },
+         "POBBYsx, POBBYsy = (32, 104): the miner's picture covers row 13, column 5"},
+        {"start off the grid", 9, [](unsigned char *r) { put16(r, 569, 38), r[13 * 32 + 5] = 2; },
+         "POBBYsx, POBBYsy = (38, 104): the miner's picture covers row 13, column 5"},
         {"cell code", 10, [](unsigned char *r) { r[40] = 8; }, "map[40] = 8 (row 1, column 8) is not a cell code 0..7"},
         {"belt past its row", 10,
          [](unsigned char *r) { put16(r, 574, 232), put16(r, 576, 64), r[579] = 4; },

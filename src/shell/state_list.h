@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every global that makes up the state of a run, named once. The state dump,
-// the state hash and the runner's traces are all derived from this list.
+// the state hash, the runner's traces and the route finder's snapshots are
+// all derived from this list. What it leaves out only decides the picture:
+// the erase records and the pixels saved under the miner and the sun.
 //
 // Define the three macros, then include this file:
 //   STATE_VAR(name)          one value
@@ -74,9 +76,11 @@ STATE_VAR(cCONVm)
 STATE_ARRAY(cHROBOx)
 STATE_ARRAY(cHROBOy)
 STATE_ARRAY(cHROBOd)
+STATE_ARRAY(cHROBOmax)
 STATE_ARRAY(cVROBOx)
 STATE_ARRAY(cVROBOy)
 STATE_ARRAY(cVROBOd)
+STATE_ARRAY(cVROBOanim)
 
 // The special hazards.
 STATE_VAR(GORBLEx)

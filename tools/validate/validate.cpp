@@ -92,6 +92,20 @@ struct Checker {
                 }
     }
 
+    // The miner is drawn only over background pixels, at x AND 0xF8: a start
+    // whose 16 x 16 picture reaches into a block shows him cut off, a pair of
+    // legs under a ledge, before the first key is pressed.
+    void start_over_background(unsigned sx, unsigned sy) {
+        unsigned col = (sx & 0xF8) / 8;
+        for (unsigned row = sy / 8; row <= (sy + 15) / 8; ++row)
+            for (unsigned c = col; c <= col + 1; ++c)
+                if (map[row * 32 + c] != EMPTY) {
+                    say(true, "POBBYsx, POBBYsy = (%u, %u): the miner's picture covers row %u, column %u, which is not "
+                        "background", sx, sy, row, c);
+                    return;
+                }
+    }
+
     void check_positions() {
         int keys = 0;
         for (int k = 0; k < 5; ++k) {
@@ -119,6 +133,7 @@ struct Checker {
             over_background("exit", ex, ey, 16);
         unsigned sx = u16(O_POBBYSX), sy = u16(O_POBBYSY);
         if (sx > 240 || sy > 112) say(true, "POBBYsx, POBBYsy = (%u, %u) puts the miner outside the cavern", sx, sy);
+        else start_over_background(sx, sy);
         if (u8(O_AIR) < 32) say(false, "AIR = %u gives under %u seconds of air", u8(O_AIR), u8(O_AIR) / 6 + 1);
     }
 
