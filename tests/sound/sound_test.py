@@ -428,7 +428,9 @@ def check_game(rig, exe, sim, src):
                            "symlink", "symlinkat") or re.search(r"O_CREAT|O_WRONLY|O_RDWR", rest)
         if creates and "= -1" not in rest:
             made.append(path)
-    in_tmp = [f for f in made if f.startswith("/tmp")]
+    # The test's own files (the tick log it asks for, the program's copy)
+    # may lie under /tmp when the build does; only the program's own count.
+    in_tmp = [f for f in made if (f == "/tmp" or f.startswith("/tmp/")) and not f.startswith(rig.work + "/")]
     report(not in_tmp, "nothing written in /tmp (%s)" % (in_tmp or "none"))
     here = [f[len(d) + 1:] if f.startswith(d + "/") else f for f in made]
     # A settings file is written to a temporary name beside it and renamed.
