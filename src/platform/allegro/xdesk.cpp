@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 #include "platform/allegro/allegro_backend.h"
+#include "platform/allegro/xfind.h"
 
 extern "C" void _xwin_flush_buffers(void);   // Allegro's connection, sent
 
@@ -25,28 +26,11 @@ bool connect() {
     return dpy != nullptr;
 }
 
-Window find_titled(Window w, const char *title, int depth) {
-    char *name = nullptr;
-    if (XFetchName(dpy, w, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) return w;
-    }
-    if (depth > 3) return 0;
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = n; i-- > 0 && !found;) found = find_titled(kids[i], title, depth + 1);
-    if (kids) XFree(kids);
-    return found;
-}
-
 Window window_titled(const char *title) {
     if (!connect()) return 0;
     _xwin_flush_buffers();   // the title just given is on the server
     XSync(dpy, False);
-    return find_titled(DefaultRootWindow(dpy), title, 0);
+    return xw_find_titled(dpy, DefaultRootWindow(dpy), title);
 }
 
 // Long property of the root window, or nullptr; XFree the result.

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "platform/allegro/allegro_backend.h"
+#include "platform/allegro/xfind.h"
 
 extern "C" {
 // Allegro 4.4 puts its picture on the window through this hook: after a
@@ -86,23 +87,6 @@ bool masks_are_8_bits(const Visual *v) {
         return m == 0xff;
     };
     return eight(v->red_mask) && eight(v->green_mask) && eight(v->blue_mask);
-}
-
-Window find_titled(Window w, const char *title, int depth) {
-    char *name = nullptr;
-    if (XFetchName(dpy, w, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) return w;
-    }
-    if (depth > 4) return 0;
-    Window root, parent, *kids = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &kids, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = n; i-- > 0 && !found;) found = find_titled(kids[i], title, depth + 1);
-    if (kids) XFree(kids);
-    return found;
 }
 
 bool viewable(Window w, XWindowAttributes *a) {
@@ -229,7 +213,7 @@ bool xv_open(const char *title, int w, int h, int k, int x, int y) {
         xv_close();
         return false;
     }
-    win = drawn_into(find_titled(DefaultRootWindow(dpy), title, 0));
+    win = drawn_into(xw_find_titled(dpy, DefaultRootWindow(dpy), title));
     XWindowAttributes wa;
     if (!win || !XGetWindowAttributes(dpy, win, &wa) || wa.visual->c_class != TrueColor ||
         !masks_are_8_bits(wa.visual) || wa.width < x + w * k || wa.height < y + h * k) {
