@@ -17,55 +17,20 @@ import os
 import shutil
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import session  # noqa: E402
 
 
-def read_smaps(pid):
-    """Resident kB of each mapping name, and VmHWM."""
-    rss = collections.Counter()
-    name = None
-    with open(f"/proc/{pid}/smaps") as f:
-        for line in f:
-            first = line.split(None, 1)[0]
-            if "-" in first and not first.endswith(":"):
-                parts = line.split()
-                path = parts[5] if len(parts) > 5 else "[anon]"
-                if path.startswith("/SYSV") or path.startswith("/dev/shm"):
-                    path = "[shared memory]"
-                name = os.path.basename(path) if path.startswith("/") else path
-            elif first == "Rss:":
-                rss[name] += int(line.split()[1])
-    return rss
-
-
-class SmapsPeak(threading.Thread):
-    def __init__(self, pid):
-        super().__init__(daemon=True)
-        self.pid, self.best, self.stop = pid, collections.Counter(), False
-
-    def run(self):
-        while not self.stop:
-            try:
-                got = read_smaps(self.pid)
-            except (OSError, ValueError):
-                break
-            if sum(got.values()) > sum(self.best.values()):
-                self.best = got
-            time.sleep(0.02)
-
-
 def measure(kind, cmd, work, server, env):
     run = session.Run(kind, cmd, work, server, env)
-    peak = SmapsPeak(run.proc.pid)
+    peak = session.SmapsPeak(run.proc.pid)
     peak.start()
     run.wait()
     peak.stop = True
     peak.join()
-    return run.sampler.hwm, peak.best
+    return run.sampler.hwm, collections.Counter(peak.best)
 
 
 def main():
