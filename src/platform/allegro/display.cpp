@@ -375,6 +375,7 @@ void gr_gfx_init() {
     gr_sys_leave_if_signalled();
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
+    al_bg_install();
     int tries = 0;
     al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
@@ -437,7 +438,9 @@ void gr_gfx_init() {
     overlay_seen = vol_generation();
     al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
+    al_bg_sound_setup_begin();
     al_sound_init();
+    al_bg_sound_setup_end();
     al_keys_sample();
 }
 
@@ -454,6 +457,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_bg_sound_stop();
     al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);
