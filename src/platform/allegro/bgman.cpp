@@ -105,15 +105,17 @@ bool any_sound() {
     return false;
 }
 
-// The sound driver keeps a few fragments of some milliseconds each queued;
-// waking every 5 ms keeps them full with room to spare.
+// The sound driver writes at most one fragment a call; waking twice a
+// fragment keeps its buffer at least half a fragment ahead of the device.
+std::atomic<long> sound_wake_ns{5000000};
+
 void sound_loop() {
     timespec next;
     clock_gettime(CLOCK_MONOTONIC, &next);
     while (!sound_thread_quit.load()) {
         run(true);
-        next.tv_nsec += 5000000;
-        if (next.tv_nsec >= 1000000000) {
+        next.tv_nsec += sound_wake_ns.load();
+        while (next.tv_nsec >= 1000000000) {
             next.tv_nsec -= 1000000000;
             ++next.tv_sec;
         }
@@ -148,8 +150,9 @@ void al_bg_pump_input() {
 
 void al_bg_sound_setup_begin() { registering_sound = true; }
 
-void al_bg_sound_setup_end() {
+void al_bg_sound_setup_end(long wake_ns) {
     registering_sound = false;
+    sound_wake_ns = wake_ns;
     if (any_sound() && !sound_thread.joinable()) {
         sound_thread_quit = false;
         sound_thread = std::thread(sound_loop);

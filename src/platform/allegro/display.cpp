@@ -438,9 +438,7 @@ void gr_gfx_init() {
     overlay_seen = vol_generation();
     al_pad_init(gr_file_path("grottan-pads.cfg").c_str());
     al_retrace_start();
-    al_bg_sound_setup_begin();
     al_sound_init();
-    al_bg_sound_setup_end();
     al_keys_sample();
 }
 
