@@ -387,8 +387,11 @@ void gr_gfx_init() {
         fail(why);
     }
     al_identity_after_init();
+    // No timer: the game paces itself (retrace.cpp) and reads the keys'
+    // state, and Allegro's timer thread wakes 36 times a second even with
+    // nothing to time. The editor's typed keys repeat through it, so the
+    // editor's mouse set-up installs it (pointer.cpp).
     install_keyboard();
-    install_timer();
     set_color_depth(8);
 
     // The flush keeps a copy of the shown frame; both display sizes fit it.
