@@ -3,7 +3,9 @@
 // finished: the set as edited goes to a directory of its own beside the
 // game's graphics, the finder runs there as a program of its own while the
 // editor goes on, and its route is played by grottan-sim to read the air
-// left at the exit.
+// left at the exit. Then the finder measures, again in the background, the
+// route's timing window: the fewest frames a press on it may be off by and
+// the cavern still be finished.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,9 +25,13 @@ extern char **environ;
 
 namespace {
 
-pid_t solver = 0;
+pid_t solver = 0;     // the route search, then the measure of its window
+bool measuring = false;   // the solver at work is the measure
 int solved_cave = 0;
 std::string work;   // the directory the finder works in
+std::string route_said;   // what the route finder found, before its window
+std::string answer;       // the whole answer, its window included
+std::vector<u8> asked;    // the cavern as it was when asked about
 
 std::string beside_editor(const char *name) {
     const std::string here = EDprogram_dir + "/" + name;
@@ -59,7 +65,7 @@ void report_route() {
     const std::string route = slurp(keys);
     std::smatch m;
     std::string frames = "?";
-    static const std::regex frames_re("(\\d+) frames of play"), window_re("window[^\\n]*");
+    static const std::regex frames_re("(\\d+) frames of play");
     if (std::regex_search(route, m, frames_re)) frames = m[1];
     const std::string sim = beside_editor("grottan-sim");
     std::string air = "?";
@@ -73,19 +79,51 @@ void report_route() {
         const std::string js = slurp(state);
         if (std::regex_search(js, m, air_re)) air = std::to_string(std::stoi(m[1]) - 32);
     }
-    EDstatus = "ROUTE: " + frames + " FRAMES, AIR LEFT " + air + " OF " + std::to_string(AIR[solved_cave]);
-    // The finder may give the slack of its moves as a timing window.
-    if (std::regex_search(route, m, window_re)) EDstatus += ", " + m.str().substr(0, 20);
-    std::fprintf(stderr, "grottan-edit: cavern %d: %s\n", solved_cave, EDstatus.c_str());
+    route_said = "ROUTE: " + frames + " FRAMES, AIR LEFT " + air + " OF " + std::to_string(AIR[solved_cave]);
+    answer = route_said + ", MEASURING ITS WINDOW...";
+    EDstatus = "A ROUTE: MEASURING ITS TIMING WINDOW...";
+    std::fprintf(stderr, "grottan-edit: cavern %d: %s\n", solved_cave, route_said.c_str());
+}
+
+// The frames a player has for the tightest press: the same measure as the
+// caverns' report, 8 meaning 8 or more. A frame of play lasts 50 ms at the
+// game's default speed.
+void report_window() {
+    static const std::regex window_re("window (\\d+)");
+    std::smatch m;
+    const std::string said = slurp(work + "/window.log");
+    if (!std::regex_search(said, m, window_re)) {
+        answer = route_said;
+        EDstatus = "A ROUTE, BUT ITS WINDOW WAS NOT MEASURED";
+        std::fprintf(stderr, "grottan-edit: cavern %d: no timing window: %s", solved_cave, said.c_str());
+        return;
+    }
+    const int w = std::stoi(m[1]);
+    const std::string window =
+        "WINDOW " + std::to_string(w) + (w >= 8 ? "+" : "") + " FRAMES (" + std::to_string(w * 50) + " MS)";
+    answer = route_said + ", " + window;
+    EDstatus = "A ROUTE, " + window;
+    std::fprintf(stderr, "grottan-edit: cavern %d: %s\n", solved_cave, answer.c_str());
+}
+
+void finish() {
+    solver = 0;
+    measuring = false;
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
 }
 
 }  // namespace
 
 bool ed_route_running() { return solver > 0; }
 
+std::string ed_route_answer() {
+    return EDcave == solved_cave && !answer.empty() && ed_record(EDcave) == asked ? answer : "";
+}
+
 void ed_route_start() {
     if (solver > 0) {
-        EDstatus = "THE ROUTE FINDER IS STILL SEARCHING";
+        EDstatus = measuring ? "THE ROUTE FINDER IS STILL MEASURING" : "THE ROUTE FINDER IS STILL SEARCHING";
         return;
     }
     if (ed_has_error(EDcave)) {
@@ -110,6 +148,8 @@ void ed_route_start() {
     // The graphics are the game's own: the editor works in their directory.
     std::filesystem::create_directory_symlink(std::filesystem::current_path() / "gfxdata", work + "/gfxdata", ec);
     solved_cave = EDcave;
+    asked = ed_record(EDcave);
+    answer.clear();
     solver = run({solve, "--dir", work, "--cavern", std::to_string(EDcave), "-o", work + "/route.keys"},
                  work + "/solve.log");
     EDstatus = solver > 0 ? "ASKING THE ROUTE FINDER..." : "THE ROUTE FINDER WOULD NOT START";
@@ -119,14 +159,29 @@ void ed_route_poll() {
     if (solver <= 0) return;
     int status = 0;
     if (waitpid(solver, &status, WNOHANG) != solver) return;
-    solver = 0;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) report_route();
-    else {
-        EDstatus = "NO ROUTE FOUND TO THE EXIT";
-        std::fprintf(stderr, "grottan-edit: cavern %d: %s", solved_cave, slurp(work + "/solve.log").c_str());
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (measuring) {
+        report_window();
+        finish();
+        return;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
+    if (!ok) {
+        EDstatus = "NO ROUTE FOUND TO THE EXIT";
+        answer = "THE ROUTE FINDER FOUND NO WAY TO THE EXIT";
+        std::fprintf(stderr, "grottan-edit: cavern %d: %s", solved_cave, slurp(work + "/solve.log").c_str());
+        finish();
+        return;
+    }
+    report_route();
+    solver = run({beside_editor("grottan-solve"), "--dir", work, "--cavern", std::to_string(solved_cave), "--latitude",
+                  work + "/route.keys"},
+                 work + "/window.log");
+    measuring = solver > 0;
+    if (!measuring) {
+        answer = route_said;
+        EDstatus = "A ROUTE (ITS WINDOW COULD NOT BE MEASURED)";
+        finish();
+    }
 }
 
 void ed_route_stop() {
@@ -134,7 +189,5 @@ void ed_route_stop() {
     kill(solver, SIGTERM);
     int status = 0;
     waitpid(solver, &status, 0);
-    solver = 0;
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
+    finish();
 }

@@ -133,13 +133,17 @@ void draw_findings() {
     ed_text(ED_SIDE_X - 4, ED_H - 7, YELLOW, BLACK, status.substr(0, 43));
     const std::vector<EdFinding> found = ed_findings(EDcave);
     if (found.empty()) ed_text(x, ED_FIND_Y + 1, GREEN, PANEL, "NO FINDINGS: READY TO PLAY AND SAVE");
+    // The route finder's answer keeps the last line while it holds.
+    const std::string route = ed_route_answer();
+    const int rows = route.empty() ? ED_FIND_ROWS : ED_FIND_ROWS - 1;
+    if (!route.empty()) ed_text(x, ED_FIND_Y + 1 + rows * ED_FIND_ROW, CYAN, PANEL, route.substr(0, 64));
     // Each finding on as many lines as it takes, broken at a space.
     int line = 0;
-    for (size_t i = 0; i < found.size() && line < ED_FIND_ROWS; ++i) {
+    for (size_t i = 0; i < found.size() && line < rows; ++i) {
         const EdFinding &f = found[i];
         std::string t = (f.error ? "ERROR: " : "WARNING: ") + f.text;
-        if (line == ED_FIND_ROWS - 1 && i + 1 < found.size()) t = "... AND " + std::to_string(found.size() - i) + " MORE";
-        for (bool first = true; !t.empty() && line < ED_FIND_ROWS; first = false) {
+        if (line == rows - 1 && i + 1 < found.size()) t = "... AND " + std::to_string(found.size() - i) + " MORE";
+        for (bool first = true; !t.empty() && line < rows; first = false) {
             const size_t room = first ? 64 : 62;
             size_t cut = t.size() <= room ? t.size() : t.rfind(' ', room);
             if (cut == std::string::npos || cut == 0) cut = std::min(room, t.size());

@@ -50,6 +50,9 @@ void ed_route_start();
 void ed_route_poll();     // once a pass: picks up its answer
 bool ed_route_running();
 void ed_route_stop();     // the editor closes: the finder is stopped
+// The finder's answer for the cavern on show, while it is as it was asked
+// about: its frames, air left and timing window; "" when there is none.
+std::string ed_route_answer();
 
 // The files the editor saves to: the set it opened (or one named for it).
 extern std::string EDset_path;

@@ -171,6 +171,18 @@ def scenario(build, artifacts):
         m = re.search(r"ROUTE: (\d+) FRAMES, AIR LEFT (\d+) OF (\d+)", ed.stderr())
         check(m, "the route finder found no route: %r" % ed.stderr())
         check(0 < int(m.group(2)) <= int(m.group(3)), "the route leaves %s of %s air" % (m.group(2), m.group(3)))
+        # Then its timing window, measured in the background, on the
+        # findings panel's last line while the cavern stays as asked about.
+        wait_for("the route's timing window", lambda: "WINDOW" in ed.stderr(), 240, 0.2)
+        m = re.search(r"ROUTE: \d+ FRAMES, AIR LEFT \d+ OF \d+, WINDOW (\d+)\+? FRAMES \((\d+) MS\)", ed.stderr())
+        check(m, "no timing window reported: %r" % ed.stderr())
+        check(int(m.group(1)) >= 1 and int(m.group(2)) == 50 * int(m.group(1)),
+              "a window of %s frames said to be %s ms" % (m.group(1), m.group(2)))
+        time.sleep(0.3)
+        answered = ed.shot()
+        s.save("route.png", answered)
+        answer_row = [answered.pixel(PLAY_X + i, 255 + j) for j in range(5) for i in range(256)]
+        check(len(set(answer_row)) > 1, "the route's answer is not on the findings panel")
 
         # A walking guardian high up, its patrol shortened by dragging the
         # handle at its right end: it starts at x 192 with a patrol to 216.

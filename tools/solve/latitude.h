@@ -26,6 +26,7 @@ struct Latitude {
 // of the route, kept on its frames or moved with the press, still reaches the
 // exit with a tenth of the air, or a search from the changed state finds a
 // way that does. No leeway is looked for past `cap` frames in all, nor, unless
-// `each`, past the tightest window found so far.
+// `each`, past the tightest window found so far. The presses are measured
+// `jobs` at a time, each in a process of its own (1: all in this one).
 Latitude measure_latitude(const std::vector<unsigned char> &in, const std::vector<Goal> &goals, int cap, int width,
-                          bool each, bool verbose);
+                          bool each, bool verbose, int jobs);

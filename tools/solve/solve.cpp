@@ -23,6 +23,7 @@
 // --trace-keys plays a key script through the search's own frame and prints
 // the miner's place each frame.
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,8 @@ static bool write_keys(const std::string &path, int cavern, const std::vector<un
 int main(int argc, char **argv) {
     std::string dir = ".", out, goals_arg, trace_keys, latitude_keys;
     int cavern = 0, width = 4000, max_frames = 2500, cap = 8, re_width = 4000;
+    // The presses of a route are measured side by side, one process a core.
+    int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     bool verbose = false, each = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -106,13 +109,14 @@ int main(int argc, char **argv) {
         else if (a == "--trace-keys") trace_keys = argv[++i];
         else if (a == "--latitude") latitude_keys = argv[++i];
         else if (a == "--cap") cap = std::atoi(argv[++i]);
+        else if (a == "--jobs") jobs = std::atoi(argv[++i]);
         else if (a == "--search-width") re_width = std::atoi(argv[++i]);
         else if (a == "-o") out = argv[++i];
         else { std::fprintf(stderr, "grottan-solve: unknown option %s\n", a.c_str()); return 2; }
     }
     if ((out.empty() && trace_keys.empty() && latitude_keys.empty()) || cavern < 0 || cavern > 19 || cap < 1) {
         std::fprintf(stderr, "usage: grottan-solve --dir BUILD --cavern N [--goals k2,s0,x] -o FILE\n"
-                             "       grottan-solve --dir BUILD --cavern N --latitude FILE [--cap C]\n");
+                             "       grottan-solve --dir BUILD --cavern N --latitude FILE [--cap C] [--jobs J]\n");
         return 2;
     }
     std::vector<unsigned char> given;
@@ -150,7 +154,7 @@ int main(int argc, char **argv) {
     }
 
     if (!latitude_keys.empty()) {
-        Latitude lat = measure_latitude(given, goals, cap, re_width, each, verbose);
+        Latitude lat = measure_latitude(given, goals, cap, re_width, each, verbose, jobs);
         if (!lat.completes) {
             std::printf("cavern %d: the route does not reach the exit\n", cavern);
             return 1;
