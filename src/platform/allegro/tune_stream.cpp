@@ -15,10 +15,10 @@
 namespace {
 const int RING_MS = 500;      // the ring; a feed later than this starts over
 // Rendered ahead of the mixer's read position. The mixer reads a whole
-// fragment of the output at a time (46 ms), two when the output has room
-// for both, and the feed comes once a retrace: a lead shorter than that
-// let the mixer read past what was written, and each such gap put the tune
-// a little later.
+// fragment of the output at a time (35 ms), several in a row when the
+// output has room for them, and the feed comes once a retrace: a lead
+// shorter than that let the mixer read past what was written, and each
+// such gap put the tune a little later.
 const int LEAD_MS = 160;
 const int MARGIN_MS = 25;     // a new start is written this far ahead
 const int FADE = 256;         // frames of cross-fade from the old tune to the new
