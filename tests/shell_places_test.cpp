@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "platform/dirs.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
 #include "shell/shell.h"
@@ -192,4 +193,34 @@ TEST(Places, CommandLineNamesAreFoundWhereThePlayerStarted) {
     r = run_program(dir + "/grottan", start, "/nonexistent", nullptr, {"-f", "none.lev"});
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.err, "Could not load none.lev\n");
+}
+
+TEST(Places, PathsAreJoinedCutAndTheirDirectoriesMade) {
+    const struct { const char *dir, *name, *joined; } joins[] = {
+        {"", "grottan-keys.cfg", "grottan-keys.cfg"},
+        {"/home/me/.config/grottan", "k.cfg", "/home/me/.config/grottan/k.cfg"},
+        {"/home/me/.config/grottan/", "k.cfg", "/home/me/.config/grottan/k.cfg"},
+        {"/", "k.cfg", "/k.cfg"},
+        {"here", "/etc/k.cfg", "/etc/k.cfg"},
+    };
+    for (const auto &j : joins) EXPECT_EQ(dir_join(j.dir, j.name), j.joined) << j.dir << " + " << j.name;
+    const struct { const char *path, *dir; } cuts[] = {
+        {"/home/me/.config/grottan/grottan.cfg", "/home/me/.config/grottan"},
+        {"/home/me/.config/grottan/", "/home/me/.config/grottan"},
+        {"grottan/grottan.cfg", "grottan"},
+        {"a//b", "a"},
+        {"/grottan.cfg", "/"},
+        {"grottan.cfg", ""},
+    };
+    for (const auto &c : cuts) EXPECT_EQ(dir_of(c.path), c.dir) << c.path;
+
+    const std::string top = temp_dir("dirs");
+    const std::string deep = top + "/one/two/three";
+    dir_make(deep + "/");
+    dir_make(deep);   // again: nothing to do
+    struct stat st;
+    ASSERT_EQ(stat(deep.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    for (const char *d : {"/one/two/three", "/one/two", "/one"}) rmdir((top + d).c_str());
+    rmdir(top.c_str());
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "platform/fluid_lib.h"
 #include "platform/music.h"
 #include "platform/soundfont.h"
 
@@ -213,6 +214,10 @@ bool syn_open(const char *path, int frames_per_second, std::string *why) {
     if (!mus_loaded()) { *why = "there is no tune"; return false; }
     if (frames_per_second < 8000) { *why = "the output's rate is too low"; return false; }
     if (!sf_cut(path, tune_notes(), why)) return false;
+    if (!fluid_lib_load(why)) {
+        sf_cut_clear();
+        return false;
+    }
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) fluid_set_log_function(level, quiet, nullptr);
     // The samples of a start's instruments are freed when another start
     // needs others: blocks of their size are taken from the system and given

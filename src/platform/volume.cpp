@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The two volumes, their file and the small display the window shows of them.
 #include "platform/volume.h"
+#include "platform/dirs.h"
 #include "platform/overlay.h"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 int vol_music = VOL_MAX, vol_effects = VOL_MAX;
 
@@ -51,9 +51,8 @@ bool vol_load(const std::string &path) {
 }
 
 bool vol_save(const std::string &path) {
-    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
-    std::error_code ignored;   // a directory that cannot be made fails the open below
-    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
+    const std::string dir = dir_of(path);
+    if (!dir.empty()) dir_make(dir);   // a directory that cannot be made fails the open below
     const std::string tmp = path + ".tmp";
     std::FILE *fp = std::fopen(tmp.c_str(), "w");
     if (!fp) return false;

@@ -2,13 +2,13 @@
 // The life of the program: start-up, the mode loop and the orderly quit.
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include "data/gfx.h"
 #include "data/levels.h"
 #include "flow/game.h"
 #include "frontend/frontend.h"
+#include "platform/dirs.h"
 #include "platform/gr.h"
 #include "render/render.h"
 #include "shell/replay.h"
@@ -40,7 +40,7 @@ int GrottanMain(int argc, char **argv) {
     loadgfx();
     loadgame();
     // The platform keeps the player's keys and volumes beside the settings.
-    gr_sys_filedir(std::filesystem::path(SettingsPath()).parent_path().c_str());
+    gr_sys_filedir(dir_of(SettingsPath()).c_str());
     // A signal during the loading ends the program before a window opens;
     // from here on it asks for the orderly quit.
     gr_sys_leave_if_signalled();

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <vector>
 #include "data/datafile.h"
 #include "data/levels.h"
 #include "flow/game.h"
@@ -60,41 +60,69 @@ bool moment_before(const ReplayEvent &a, const ReplayEvent &b) {
     if (a.at != b.at) return a.at < b.at;
     return a.sample < b.sample;
 }
+// The words of a line, split at white space. (A string stream would do it,
+// but would bring the library's locales into every replayed game: some
+// 500 kB more of the program's memory.)
+class Words {
+  public:
+    explicit Words(const std::string &line) {
+        size_t i = 0;
+        for (;;) {
+            while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            if (i == line.size()) break;
+            const size_t from = i;
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            words_.push_back(line.substr(from, i - from));
+        }
+    }
+    // The next word into `out`; false when there is none.
+    bool next(std::string &out) {
+        if (at_ == words_.size()) return false;
+        out = words_[at_++];
+        return true;
+    }
+
+  private:
+    std::vector<std::string> words_;
+    size_t at_ = 0;
+};
 }  // namespace
 
 bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) {
     out = ReplayScript();
-    std::istringstream in(text);
-    std::string line;
     int lineno = 0;
     auto fail = [&](const std::string &what) {
         err = "line " + std::to_string(lineno) + ": " + what;
         return false;
     };
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         ++lineno;
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
+        Words words(line);
         std::string first;
-        if (!(words >> first)) continue;
+        if (!words.next(first)) continue;
         std::string arg, extra;
         u32 n = 0;
         if (first == "grottan-replay") {
-            if (!(words >> arg) || !parse_u32(arg, 10, n) || (words >> extra))
+            if (!words.next(arg) || !parse_u32(arg, 10, n) || words.next(extra))
                 return fail("expected \"grottan-replay <version>\"");
             if (n != static_cast<u32>(REPLAY_VERSION))
                 return fail("format version " + arg + " is not supported (this program reads " +
                             std::to_string(REPLAY_VERSION) + ")");
             out.version = static_cast<int>(n);
         } else if (first == "levels") {
-            if (!(words >> arg) || arg.size() > 8 || !parse_u32(arg, 16, n) || (words >> extra))
+            if (!words.next(arg) || arg.size() > 8 || !parse_u32(arg, 16, n) || words.next(extra))
                 return fail("expected \"levels <hex checksum>\"");
             out.has_levels = true;
             out.levels = n;
         } else if (first == "speed" || first == "melody" || first == "option" || first == "hiscore" ||
                    first == "lives") {
-            if (!(words >> arg) || !parse_u32(arg, 10, n) || (words >> extra))
+            if (!words.next(arg) || !parse_u32(arg, 10, n) || words.next(extra))
                 return fail("expected \"" + first + " <number>\"");
             // Speed, melody and option are bytes; the lives a 16-bit count.
             u32 most = first == "hiscore" ? UINT32_MAX : first == "lives" ? 65535u : 255u;
@@ -108,7 +136,7 @@ bool replay_parse(const std::string &text, ReplayScript &out, std::string &err) 
             if (!parse_moment(first, moment))
                 return fail("\"" + first + "\" is neither a setting nor a retrace or frame number");
             std::string w;
-            while (words >> w) {
+            while (words.next(w)) {
                 if (w.size() < 2 || (w[0] != '+' && w[0] != '-'))
                     return fail("expected +KEY or -KEY, found \"" + w + "\"");
                 std::string name = w.substr(1);

@@ -5,12 +5,12 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include "flow/game.h"
+#include "platform/dirs.h"
 #include "shell/shell.h"
 
 // A settings file that is there but could not be read (another user's, a
@@ -137,9 +137,8 @@ void SaveInfo() {
         static_cast<u8>(HISCORE >> 16), static_cast<u8>(HISCORE >> 24),
         SPEED, KWARN, MUSICtype, VidMode};
     std::string path = SettingsPath();
-    std::error_code ignored;   // a directory that cannot be made fails the write below
     const std::string dir = SettingsDir();
-    if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
+    if (!dir.empty()) dir_make(dir);   // a directory that cannot be made fails the write below
     if (leave_alone || !write_settings(path, bytes, sizeof bytes))
         std::fprintf(stderr, "Could not save the settings to %s\n", path.c_str());
 }

@@ -21,6 +21,16 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/games/grottan" ] || fail "no launcher /usr/games/grottan"
 [ -x "$root/usr/lib/games/grottan/grottan" ] || fail "no program in /usr/lib/games/grottan"
+# The libraries the program loads itself (named in it by their SONAME) are
+# dependencies of the package, as the linked ones are.
+depends=$(dpkg-deb -f "$deb" Depends)
+for so in $(strings -a "$root/usr/lib/games/grottan/grottan" | grep -E '^lib(fluidsynth|SDL2)[-A-Za-z0-9.]*\.so\.[0-9]+$' | sort -u); do
+    pkg=$(dpkg -S "*/$so" 2>/dev/null | head -n 1 | cut -d: -f1)
+    [ -n "$pkg" ] || fail "no installed package has $so"
+    printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/ *(.*//; s/^ *//' | grep -qx "$pkg" ||
+        fail "the program loads $so but the package does not depend on $pkg"
+done
+[ -n "${so:-}" ] || fail "the program names no synthesiser or pad library to load"
 desktop-file-validate "$root/usr/share/applications/grottan.desktop" || fail "desktop entry"
 grep -qx 'StartupWMClass=Grottan' "$root/usr/share/applications/grottan.desktop" || fail "no StartupWMClass"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml >/dev/null || fail "metainfo"

@@ -365,11 +365,16 @@ def check_game(rig, exe, sim, src):
     d = rig.game_dir("game", exe, src)
     keys = os.path.join(rig.work, "game.keys")
     # The title for seven seconds, then the first cavern: the tune alone while
-    # the miner stands, a jump with the tune, the music key, a jump, and a
-    # walk right that takes a key and ends against the guardian.
+    # the miner stands, a jump with the tune, the music key, a jump, then a
+    # climb up the staircase and a leap onto the left-hand ledge, whose key
+    # is taken walking, well clear of the jumps; back over the top and down
+    # the far side, a wait on the top letting the robot walk away, to a walk
+    # into it on the floor.
     open(keys, "w").write("10 +SPACE\n14 -SPACE\n440 +ENTER\n445 -ENTER\n"
-                          "f130 +SPACE\nf131 -SPACE\nf160 +H\nf161 -H\nf175 +SPACE\nf176 -SPACE\nf200 +P\n")
-    calls = sounds(sim, d, keys, 1400)
+                          "f130 +SPACE\nf131 -SPACE\nf160 +H\nf161 -H\nf175 +SPACE\nf176 -SPACE\nf200 +P\n"
+                          "f226 +SPACE\nf227 -SPACE\nf246 +SPACE\nf247 -SPACE\nf266 +SPACE\nf267 -SPACE\n"
+                          "f280 -P +O\nf281 +SPACE\nf282 -SPACE\nf306 -O +P\nf330 -P\nf354 +P\n")
+    calls = sounds(sim, d, keys, 1800)
     first = lambda op, after=0: next((r for r, o in calls if o == op and r > after), None)
     title, game, mute = first("playmod"), first("playmod", 11), first("mute")
     jump1, jump2 = first("jump"), first("jump", first("mute"))

@@ -265,8 +265,12 @@ void present_rect(int x0, int x1, int top, int bottom) {
 }
 
 // The window is handed to the server's magnification when it can take it.
+// Unmagnified there is nothing for the server to do: Allegro's own copy
+// converts the same 76,800 pixels on a flush or a palette change, and the
+// program keeps no second picture for the server.
 bool start_server_magnification() {
     if (std::getenv("GROTTAN_ALLEGRO_FLUSH")) return false;   // Allegro's own copy, to compare
+    if (factor == 1) return false;
     return with_search_title(
         [](const char *t) { return xv_open(t, scrnwidth, scrnheight, factor, pic_x, pic_y); });
 }

@@ -8,7 +8,7 @@
 #include "platform/gr.h"
 #include "platform/keybind.h"
 #include "platform/keys.h"
-#include "platform/sdl/pad_sdl.h"
+#include "platform/sdl/pad_watch.h"
 
 namespace {
 // Allegro key for each GRK_ key; 0 for GRK_NONE and GRK_OTHER.
@@ -31,23 +31,22 @@ static_assert(sizeof allegro_key / sizeof allegro_key[0] == GRK_COUNT, "one Alle
 bool named[KEY_MAX];
 bool named_ready = false;
 u8 phys[GRK_COUNT];
-bool pad_on = false;
 
 void read_pad() {
     PadState pads[PAD_MAX];
-    pad_feed(pads, pad_on ? sdlpad_read(pads, PAD_MAX) : 0);
+    pad_feed(pads, padwatch_read(pads, PAD_MAX));
 }
 }  // namespace
 
-// Without SDL's controller layer the keys alone play.
+// SDL's controller layer starts when a pad may be there; without it the
+// keys alone play.
 void al_pad_init(const char *mapping_file) {
     pad_reset();
-    pad_on = sdlpad_init(mapping_file, stderr);
+    padwatch_init(mapping_file, stderr);
 }
 
 void al_pad_shutdown() {
-    sdlpad_shutdown();
-    pad_on = false;
+    padwatch_shutdown();
     pad_reset();
 }
 

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <cstring>
 #include <string>
+#include "platform/sdl/sdl_lib.h"
 
 namespace {
 bool started = false;
@@ -114,6 +115,11 @@ bool sdlpad_init(const char *mapping_file, std::FILE *warn) {
     mapping_path = mapping_file ? mapping_file : "";
     // SIGINT and SIGTERM stay the game's own; and a pad is heard whatever
     // window has the focus (the game itself decides what it hears then).
+    std::string why;
+    if (!sdl_lib_load(&why)) {
+        if (warn) std::fprintf(warn, "grottan: the gamepads cannot be read: %s\n", why.c_str());
+        return false;
+    }
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
