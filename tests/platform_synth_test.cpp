@@ -168,6 +168,36 @@ TEST_F(Synth, TheSynthesiserFollowsTheClocksStartsAndStops) {
     EXPECT_LT(render_db(0.5), -70) << "a stopped tune falls silent";
 }
 
+TEST_F(Synth, AHeldSynthesiserIsSilentKeepsItsPlaceAndStrikesTheHeldNotesAgain) {
+    const char *font = have(FONTS[1]) ? FONTS[1] : FONTS[0];
+    if (!have(font)) GTEST_SKIP() << "no SoundFont";
+    // A note held for four beats (2 s), then a beat's rest, then a short note.
+    const std::vector<u8> midi = fx_midi({{0, fx_marker(5)},
+                                          {0, {0xC0, 0}},
+                                          {0, {0x90, 60, 100}},
+                                          {384, {0x80, 60, 0}},
+                                          {480, {0x90, 64, 100}},
+                                          {500, {0x80, 64, 0}},
+                                          {960, fx_marker(6)}});
+    ASSERT_TRUE(mus_load_bytes(midi.data(), midi.size()));
+    std::string why;
+    ASSERT_TRUE(syn_open(font, RATE, &why)) << why;
+    mus_start(5, 0);
+    syn_follow();
+    EXPECT_GT(render_db(0.5), -50);
+    syn_hold(true);
+    const unsigned long long before = syn_frames();
+    EXPECT_LT(render_db(0.5), -100) << "held, nothing is synthesised";
+    EXPECT_EQ(syn_frames() - before, static_cast<unsigned long long>(RATE / 2)) << "but the time goes on";
+    syn_hold(false);
+    EXPECT_GT(render_db(0.2), -50) << "the note still held in the tune is struck again";
+    render_db(2.0);   // past its end and the rest, into the short note and after
+    syn_hold(true);
+    render_db(0.1);
+    syn_hold(false);
+    EXPECT_LT(render_db(0.3), -70) << "a note that ended while held is not struck again";
+}
+
 TEST_F(Synth, TheVariableNamesTheSoundFont) {
     const char *old = std::getenv(SYN_SOUNDFONT_ENV);
     const std::string keep = old ? old : "";

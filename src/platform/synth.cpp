@@ -36,6 +36,11 @@ struct Place {
 } at;
 int program[CHANNELS];        // chosen per channel, -1 none
 int solo = -1;                // the one channel heard, or -1
+// The notes held now in the tune, by channel and key: their velocity, 0
+// for none. While the output is held nothing is synthesised; let go, these
+// are struck again.
+u8 held[CHANNELS][128];
+bool holding = false;
 
 void quiet(int, const char *, void *) {}
 
@@ -92,9 +97,13 @@ void choose(int ch, int prog) {
 void send(const MusEvent &e) {
     const int ch = e.status & 0x0F;
     switch (e.status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(synth, ch, e.d1); break;
+    case 0x80:
+        held[ch][e.d1] = 0;
+        fluid_synth_noteoff(synth, ch, e.d1);
+        break;
     case 0x90:
-        if (e.d2 && (solo < 0 || solo == ch)) fluid_synth_noteon(synth, ch, e.d1, e.d2);
+        held[ch][e.d1] = e.d2 && (solo < 0 || solo == ch) ? e.d2 : 0;
+        if (held[ch][e.d1] && !holding) fluid_synth_noteon(synth, ch, e.d1, e.d2);
         else fluid_synth_noteoff(synth, ch, e.d1);
         break;
     case 0xB0: fluid_synth_cc(synth, ch, e.d1, e.d2); break;
@@ -114,8 +123,13 @@ int first_event_at(u32 tick) {
 // A new start: every note let go, every controller back at rest, and the
 // instruments of the start's parts chosen before its first note, so their
 // samples are read now and not in the middle of the tune.
-void restart() {
+void let_go_all() {
     fluid_synth_all_notes_off(synth, -1);
+    std::memset(held, 0, sizeof held);
+}
+
+void restart() {
+    let_go_all();
     for (int ch = 0; ch < CHANNELS; ++ch) fluid_synth_cc(synth, ch, 121, 0);   // reset controllers
     MusPart p;
     at.playing = mus_playing() && mus_part(0, &p);
@@ -164,7 +178,7 @@ void advance(unsigned long long ticks) {
             return;
         }
         // The end of the part: its notes end with it.
-        fluid_synth_all_notes_off(synth, -1);
+        let_go_all();
         MusPart next;
         if (p.loop) {
             ++at.loops;
@@ -248,6 +262,8 @@ void syn_close() {
     settings = nullptr;
     rate = 0;
     solo = -1;
+    holding = false;
+    std::memset(held, 0, sizeof held);
     at = Place();
     sf_cut_clear();
 }
@@ -270,7 +286,7 @@ void syn_render(s16 *out, int frames) {
     while (frames > 0) {
         const int n = std::min(frames, STEP);
         if (at.playing) advance(mus_frames_to_ticks(at.frames, static_cast<u32>(rate)));
-        if (at.playing || fluid_synth_get_active_voice_count(synth) > 0)
+        if (!holding && (at.playing || fluid_synth_get_active_voice_count(synth) > 0))
             fluid_synth_write_s16(synth, n, out, 0, 2, out, 1, 2);
         else
             std::memset(out, 0, sizeof(s16) * 2 * static_cast<size_t>(n));
@@ -278,6 +294,18 @@ void syn_render(s16 *out, int frames) {
         out += 2 * n;
         frames -= n;
     }
+}
+
+void syn_hold(bool on) {
+    if (!synth || on == holding) return;
+    holding = on;
+    if (on) {
+        fluid_synth_all_sounds_off(synth, -1);
+        return;
+    }
+    for (int ch = 0; ch < CHANNELS; ++ch)
+        for (int key = 0; key < 128; ++key)
+            if (held[ch][key]) fluid_synth_noteon(synth, ch, key, held[ch][key]);
 }
 
 void syn_solo(int channel) { solo = channel >= 0 && channel < CHANNELS ? channel : -1; }

@@ -41,6 +41,12 @@ bool syn_follow();
 // The next `frames` stereo frames, left and right interleaved.
 void syn_render(s16 *out, int frames);
 
+// Held, the synthesiser keeps its place in the tune and its time but
+// synthesises nothing (silence), for a tune nobody can hear: muted, or its
+// volume at 0. Let go, it goes on from there, the notes held at that point
+// struck again.
+void syn_hold(bool on);
+
 // Only channel `channel` (0..15) sounds from now on; -1 every channel. For
 // listening to one part and for tests.
 void syn_solo(int channel);

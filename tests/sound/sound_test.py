@@ -348,8 +348,12 @@ def check_parts(rig, exe, src):
     if r.zero is None:
         return
     begin = at(10)
+    # A part is measured over the whole second it plays, from its first
+    # note: a part whose second holds one kick is mostly over 50 ms after
+    # it, so a window opening later would weigh a few milliseconds of the
+    # sound's timing against the anchor, not whether the part is heard.
     for (section, ch, program, *_), s in zip(parts, starts):
-        part = r.window(begin + s + 0.05, begin + s + PART_SECONDS)
+        part = r.window(begin + s, begin + s + PART_SECONDS)
         before = r.window(begin + s - 0.45, begin + s - 0.05)
         level, floor = db(r.rms(part)), db(r.rms(before))
         name = "section %d channel %d (%s)" % (section, ch + 1, "drums" if ch == 9 else "program %d" % program)

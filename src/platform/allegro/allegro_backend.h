@@ -6,6 +6,16 @@
 // True when an X display can be opened (display_probe.cpp).
 bool al_display_available();
 
+// Allegro's background work without its 1 kHz thread (bgman.cpp): installed
+// before allegro_init; the X input is pumped before each key sample, and the
+// sound driver's callbacks registered between begin and end get a thread
+// that wakes every `wake_ns`.
+void al_bg_install();
+void al_bg_pump_input();
+void al_bg_sound_setup_begin();
+void al_bg_sound_setup_end(long wake_ns);
+void al_bg_sound_stop();
+
 // The window's WM_CLASS, title and icon: class and icon before allegro_init
 // creates the window, the title before a mode maps it (identity.cpp).
 void al_identity_before_init();

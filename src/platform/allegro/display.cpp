@@ -379,6 +379,7 @@ void gr_gfx_init() {
     gr_sys_leave_if_signalled();
     // Right after another Allegro program has left the display, the start
     // of the library can fail once; it is given a few tries.
+    al_bg_install();
     int tries = 0;
     al_identity_before_init();
     while (allegro_init() != 0 && ++tries < 5) rest_without_allegro(200);
@@ -390,8 +391,11 @@ void gr_gfx_init() {
         fail(why);
     }
     al_identity_after_init();
+    // No timer: the game paces itself (retrace.cpp) and reads the keys'
+    // state, and Allegro's timer thread wakes 36 times a second even with
+    // nothing to time. The editor's typed keys repeat through it, so the
+    // editor's mouse set-up installs it (pointer.cpp).
     install_keyboard();
-    install_timer();
     set_color_depth(8);
 
     // The flush keeps a copy of the shown frame; both display sizes fit it.
@@ -458,6 +462,7 @@ void gr_gfx_shutdown() {
     magnified = nullptr;
     gr_fb_destroy();
     al_sound_shutdown();
+    al_bg_sound_stop();
     al_pad_shutdown();
     al_retrace_stop();
     set_gfx_mode(GFX_TEXT, 80, 25, 0, 0);

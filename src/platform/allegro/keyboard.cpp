@@ -56,6 +56,7 @@ void al_keys_sample() {
             if (allegro_key[k] > 0 && allegro_key[k] < KEY_MAX) named[allegro_key[k]] = true;
         named_ready = true;
     }
+    al_bg_pump_input();
     if (keyboard_needs_poll()) poll_keyboard();
     for (int k = 1; k < GRK_COUNT; ++k) phys[k] = allegro_key[k] ? (key[allegro_key[k]] ? 1 : 0) : 0;
     u8 other = 0;

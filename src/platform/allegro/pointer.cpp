@@ -35,6 +35,8 @@ void to_display(int wx, int wy, int *x, int *y) {
 }  // namespace
 
 bool gr_mouse_init() {
+    // Typed keys repeat, and the mouse is followed, through Allegro's timer.
+    install_timer();
     if (install_mouse() < 0) return false;
     LOCK_VARIABLE(pressed);
     LOCK_FUNCTION(on_mouse);

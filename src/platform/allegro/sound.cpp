@@ -19,6 +19,9 @@ namespace {
 SAMPLE *pick = nullptr, *jump = nullptr, *die = nullptr;
 bool sound_on = false;
 const int TUNE_RATE = 22050;   // half the cost of 44,100 Hz; the effects are at this rate too
+const int MIXER_RATE = 44100;  // the library's mixer and output
+const int FRAGMENT = 1536;     // frames the sound driver writes at a time
+const int FRAGMENTS = 3;
 
 void play(SAMPLE *s, int freq) {
     // The effects volume stands in for the full 255; at 0 nothing is started.
@@ -63,8 +66,22 @@ void al_sound_init() {
     // Without a sound server or card nothing is installed (the sound stack
     // alone is some 3 MB); the tune's timing is read in any case, since the
     // music clock runs without sound too (the ending waits on it).
-    sound_on = al_sound_device_present() && (install_sound(DIGI_ALSA, MIDI_NONE, nullptr) == 0 ||
-                                             install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0);
+    if (al_sound_device_present()) {
+        // Three fragments of 1536 frames, 104 ms at the mixer's 44,100 Hz
+        // (the library's own are four of 1024, 93 ms), and the sound thread
+        // wakes twice a fragment, 57 times a second instead of 200: each
+        // wake is a write through the sound server's client, dearer than
+        // the mixing itself. The output still has more than 50 ms queued
+        // when a write is due; two fragments of 2048 cost a little less
+        // but left half as much.
+        set_config_int("sound", "sound_freq", MIXER_RATE);
+        set_config_int("sound", "alsa_fragsize", FRAGMENT);
+        set_config_int("sound", "alsa_numfrags", FRAGMENTS);
+        al_bg_sound_setup_begin();
+        sound_on = install_sound(DIGI_ALSA, MIDI_NONE, nullptr) == 0 ||
+                   install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
+        al_bg_sound_setup_end(1000000000LL * FRAGMENT / MIXER_RATE / 2);
+    }
     if (sound_on) {
         pick = load_sample("pick.wav");
         jump = load_sample("jump.wav");

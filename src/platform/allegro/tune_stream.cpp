@@ -14,7 +14,12 @@
 
 namespace {
 const int RING_MS = 500;      // the ring; a feed later than this starts over
-const int LEAD_MS = 70;       // rendered ahead of the mixer's read position
+// Rendered ahead of the mixer's read position. The mixer reads a whole
+// fragment of the output at a time (35 ms), several in a row when the
+// output has room for them, and the feed comes once a retrace: a lead
+// shorter than that let the mixer read past what was written, and each
+// such gap put the tune a little later.
+const int LEAD_MS = 160;
 const int MARGIN_MS = 25;     // a new start is written this far ahead
 const int FADE = 256;         // frames of cross-fade from the old tune to the new
 
@@ -24,6 +29,7 @@ int frames = 0, lead = 0, margin = 0;
 int last_pos = 0;
 long long last_ns = 0;
 unsigned long long played = 0, written = 0;   // frames since the voice started
+bool silent = false;     // the tune cannot be heard: nothing is synthesised
 s16 scratch[2 * 1024];
 
 unsigned short *frame_at(unsigned long long f) {
@@ -69,6 +75,7 @@ bool al_tune_open(int rate) {
     ring = create_sample(16, TRUE, rate, frames);
     if (!ring) return false;
     played = written = 0;
+    silent = false;
     silence(0, static_cast<unsigned long long>(frames));
     voice = allocate_voice(ring);
     if (voice < 0) {
@@ -96,8 +103,16 @@ void al_tune_close() {
     ring = nullptr;
 }
 
+// At level 0 the synthesiser is held: it keeps its place and synthesises
+// silence, and the mixer only steps over a voice at volume 0. Heard again,
+// the tune comes after the silence queued (at most the lead), in time with
+// its clock.
 void al_tune_volume(int level) {
-    if (voice >= 0) voice_set_volume(voice, level);
+    if (voice < 0) return;
+    voice_set_volume(voice, level);
+    if ((level == 0) == silent) return;
+    silent = level == 0;
+    syn_hold(silent);
 }
 
 void al_tune_feed(bool restarted) {
