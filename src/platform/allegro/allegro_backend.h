@@ -67,6 +67,10 @@ void xv_sync();                                  // once a retrace: exposures, a
 
 // Sound (sound.cpp); whether a sound server or card is there (sound_device.cpp).
 bool al_sound_device_present();
+// The mixer played straight into a PulseAudio server (pulse_out.cpp): true
+// when the sound is installed so, at `rate` in `fragments` of `fragment`
+// frames; false when no server can be reached.
+bool al_pulse_sound(int rate, int fragment, int fragments);
 void al_sound_init();
 void al_sound_shutdown();
 void al_sound_follow_clock();     // at every retrace and key sample: the tune on the clock, its output fed

@@ -68,19 +68,23 @@ void al_sound_init() {
     // music clock runs without sound too (the ending waits on it).
     if (al_sound_device_present()) {
         // Three fragments of 1536 frames, 104 ms at the mixer's 44,100 Hz
-        // (the library's own are four of 1024, 93 ms), and the sound thread
-        // wakes twice a fragment, 57 times a second instead of 200: each
-        // wake is a write through the sound server's client, dearer than
-        // the mixing itself. The output still has more than 50 ms queued
-        // when a write is due; two fragments of 2048 cost a little less
-        // but left half as much.
-        set_config_int("sound", "sound_freq", MIXER_RATE);
-        set_config_int("sound", "alsa_fragsize", FRAGMENT);
-        set_config_int("sound", "alsa_numfrags", FRAGMENTS);
-        al_bg_sound_setup_begin();
-        sound_on = install_sound(DIGI_ALSA, MIDI_NONE, nullptr) == 0 ||
-                   install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
-        al_bg_sound_setup_end(1000000000LL * FRAGMENT / MIXER_RATE / 2);
+        // (the library's own are four of 1024, 93 ms). A sound server is
+        // played to directly, a fragment at each of its requests; else the
+        // library's ALSA driver gets the sound thread, which wakes twice a
+        // fragment, 57 times a second instead of 200: each wake is a write
+        // through ALSA, dearer than the mixing itself. The output still has
+        // more than 50 ms queued when a write is due; two fragments of 2048
+        // cost a little less but left half as much.
+        sound_on = al_pulse_sound(MIXER_RATE, FRAGMENT, FRAGMENTS);
+        if (!sound_on) {
+            set_config_int("sound", "sound_freq", MIXER_RATE);
+            set_config_int("sound", "alsa_fragsize", FRAGMENT);
+            set_config_int("sound", "alsa_numfrags", FRAGMENTS);
+            al_bg_sound_setup_begin();
+            sound_on = install_sound(DIGI_ALSA, MIDI_NONE, nullptr) == 0 ||
+                       install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) == 0;
+            al_bg_sound_setup_end(1000000000LL * FRAGMENT / MIXER_RATE / 2);
+        }
     }
     if (sound_on) {
         pick = load_sample("pick.wav");
