@@ -186,8 +186,9 @@ class Session:
                  lambda: subprocess.run(["pactl", "info"], env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL).returncode == 0,
                  15, 0.05)
-        # ALSA, which the game's sound driver opens, plays into the null sink
-        # through the pulse plugin: the child's HOME holds this .asoundrc.
+        # The game plays to the server itself; where it falls back on ALSA,
+        # ALSA plays into the null sink through the pulse plug-in: the
+        # child's HOME holds this .asoundrc.
         with open(os.path.join(self.home, ".asoundrc"), "w") as f:
             f.write("pcm.!default { type pulse }\nctl.!default { type pulse }\n")
 

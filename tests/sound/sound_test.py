@@ -12,9 +12,12 @@ recorded from the sink's monitor.
            peak at least 6 dB above the tune's RMS; nothing in the mix goes
            above -1 dBFS; F10 quits with status 0; the program leaves nothing
            new beside itself but its settings files and creates nothing in
-           /tmp (its file calls traced by strace)
+           /tmp (its file calls traced by strace); the sound goes to the
+           server itself, not through ALSA's PulseAudio plug-in
   nofont   with no SoundFont: effects only, and one line on standard error
            naming the package to install
+  noserver a sound server named but out of reach: the game plays on
+           without sound, says nothing and quits with status 0
 
 Usage: sound_test.py GROTTAN GROTTAN_SIM WORKROOT   (data files beside GROTTAN)
 Exit status 77 (skipped) when a tool is missing.
@@ -446,6 +449,22 @@ def check_game(rig, exe, sim, src):
     beside = [f for f in here if not f.startswith("/") and not any(f == n or f.startswith(n + ".") for n in SETTINGS)]
     report(not beside, "no file written beside the program but the settings (%s)" % (beside or "none"))
     report("SoundFont" not in p.stderr.decode(), "a SoundFont was found")
+    plugin = [line for line in open(rig.work + "/game.strace")
+              if "libasound_module_pcm_pulse" in line and "= -1" not in line]
+    report(not plugin, "the sound goes straight to the sound server, not through ALSA's plug-in")
+
+
+def check_no_server(rig, exe, sim, src):
+    """A sound server named but out of reach: the ALSA driver is tried in its
+    stead, finds nothing either, and the game plays on without sound."""
+    d = rig.game_dir("noserver", exe, src)
+    keys = os.path.join(rig.work, "noserver.keys")
+    open(keys, "w").write("10 +SPACE\n14 -SPACE\n200 +ENTER\n205 -ENTER\nf40 +SPACE\nf41 -SPACE\n300 +F10\n")
+    p, _ = run_game(rig, d, ["--play", keys], {"PULSE_SERVER": "unix:" + d + "/no-such-socket"}, seconds=30)
+    if not ended_well(p, "with the sound server out of reach", rig):
+        return
+    err = [line for line in p.stderr.decode().splitlines() if line.strip()]
+    report(not err, "with the sound server out of reach nothing on standard error: %s" % err)
 
 
 def check_no_soundfont(rig, exe, sim, src):
@@ -503,6 +522,7 @@ def main():
     global fails
     try:
         for check in (lambda: check_game(rig, exe, sim, src), lambda: check_no_soundfont(rig, exe, sim, src),
+                      lambda: check_no_server(rig, exe, sim, src),
                       lambda: check_parts(rig, exe, src)):
             before = fails
             check()

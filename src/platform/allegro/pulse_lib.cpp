@@ -17,7 +17,11 @@
     X(void, pa_threaded_mainloop_wait, (pa_threaded_mainloop * m), (m))                                      \
     X(void, pa_threaded_mainloop_signal, (pa_threaded_mainloop * m, int wait_for_accept), (m, wait_for_accept)) \
     X(pa_mainloop_api *, pa_threaded_mainloop_get_api, (pa_threaded_mainloop * m), (m))                      \
-    X(pa_context *, pa_context_new, (pa_mainloop_api * api, const char *name), (api, name))                  \
+    X(pa_proplist *, pa_proplist_new, (void), ())                                                            \
+    X(int, pa_proplist_sets, (pa_proplist * p, const char *key, const char *value), (p, key, value))         \
+    X(void, pa_proplist_free, (pa_proplist * p), (p))                                                        \
+    X(pa_context *, pa_context_new_with_proplist, (pa_mainloop_api * api, const char *name, const pa_proplist *p), \
+      (api, name, p))                                                                                        \
     X(void, pa_context_set_state_callback, (pa_context * c, pa_context_notify_cb_t cb, void *data),          \
       (c, cb, data))                                                                                         \
     X(int, pa_context_connect,                                                                               \

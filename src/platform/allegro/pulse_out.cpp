@@ -83,7 +83,13 @@ bool wait_ready() {
 bool open_stream() {
     loop = pa_threaded_mainloop_new();
     if (!loop) return false;
-    context = pa_context_new(pa_threaded_mainloop_get_api(loop), "Grottan");
+    // The sound server's mixer shows the game by its name and icon, and
+    // may treat its sound as a game's.
+    pa_proplist *props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, "grottan");
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop), "Grottan", props);
+    pa_proplist_free(props);
     if (!context) return false;
     pa_context_set_state_callback(context, on_context, nullptr);
     // No server started for the game: without one the ALSA driver is tried.
