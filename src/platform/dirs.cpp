@@ -19,3 +19,13 @@ void dir_make(const std::string &dir) {
     for (size_t at = 1; at <= dir.size(); ++at)
         if (at == dir.size() || dir[at] == '/') mkdir(dir.substr(0, at).c_str(), 0777);   // umask applies
 }
+
+std::string dir_cache(const char *xdg, const char *home) {
+    std::string base;
+    if (xdg && xdg[0] == '/') base = xdg;
+    else if (home && home[0] == '/') base = home;
+    else return "";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base == "/") base.clear();
+    return base + (xdg && xdg[0] == '/' ? "" : "/.cache") + "/grottan";
+}

@@ -13,3 +13,6 @@ std::string dir_of(const std::string &path);
 // Makes `dir` and every directory above it that is missing. A directory
 // that cannot be made is left for the file's own open to report.
 void dir_make(const std::string &dir);
+// Where the program keeps what it can make again: $XDG_CACHE_HOME/grottan,
+// else ~/.cache/grottan; "" when neither names an absolute directory.
+std::string dir_cache(const char *xdg_cache_home, const char *home);

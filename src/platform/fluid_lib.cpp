@@ -31,6 +31,7 @@
     X(int, fluid_synth_pitch_bend, (fluid_synth_t * s, int ch, int v), (s, ch, v))                           \
     X(int, fluid_synth_all_notes_off, (fluid_synth_t * s, int ch), (s, ch))                                  \
     X(int, fluid_synth_all_sounds_off, (fluid_synth_t * s, int ch), (s, ch))                                 \
+    X(int, fluid_synth_system_reset, (fluid_synth_t * s), (s))                                               \
     X(int, fluid_synth_get_active_voice_count, (fluid_synth_t * s), (s))                                     \
     X(int, fluid_synth_write_s16,                                                                            \
       (fluid_synth_t * s, int n, void *l, int loff, int lincr, void *r, int roff, int rincr),                \

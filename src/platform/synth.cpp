@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -18,11 +19,15 @@ const int CHANNELS = 16;
 const int DRUMS = 9;          // channel 10 plays the drum kit
 const int STEP = 64;          // frames rendered between looks at the events
 const int POLYPHONY = 48;     // the busiest moment of the tune sounds about thirty voices
+// Linear interpolation costs a third less than the default and is not heard
+// at this rate under the game's effects.
+const int INTERPOLATION = FLUID_INTERP_LINEAR;
 const double GAIN = 1.0;      // the tune's level before the music volume: well under the effects
 
 fluid_settings_t *settings = nullptr;
 fluid_synth_t *synth = nullptr;
 int rate = 0;
+std::string font_identity;   // what names the SoundFont's contents: path, size, time of change
 
 // Where the synthesiser is in the tune: the part of the clock's start, the
 // tick in the tune, the part's wraps, the next event to send.
@@ -31,16 +36,19 @@ struct Place {
     int part = -1;
     u32 tick = 0, loops = 0;
     int next = 0;
-    unsigned long long frames = 0;   // rendered since the start
+    unsigned long long frames = 0;   // rendered since the start, in whole blocks
+    unsigned long long handed = 0;   // handed out since the start
     u32 generation = 0;
 } at;
-int program[CHANNELS];        // chosen per channel, -1 none
+int program[CHANNELS];        // chosen per channel, -1 none, -2 not known
 int solo = -1;                // the one channel heard, or -1
 // The notes held now in the tune, by channel and key: their velocity, 0
 // for none. While the output is held nothing is synthesised; let go, these
 // are struck again.
 u8 held[CHANNELS][128];
 bool holding = false;
+s16 block[2 * STEP];          // the block being handed out
+int block_used = STEP;        // frames of it handed out
 
 void quiet(int, const char *, void *) {}
 
@@ -120,20 +128,34 @@ int first_event_at(u32 tick) {
                             e);
 }
 
-// A new start: every note let go, every controller back at rest, and the
-// instruments of the start's parts chosen before its first note, so their
-// samples are read now and not in the middle of the tune.
 void let_go_all() {
     fluid_synth_all_notes_off(synth, -1);
     std::memset(held, 0, sizeof held);
 }
 
+// Every voice cut, the reverb emptied and the channels as the synthesiser
+// starts them, so what comes next sounds the same whatever played before: a
+// start's sound then depends on the start alone, and can be recorded and
+// played again (tune_cache.h).
+void fall_silent() {
+    fluid_synth_system_reset(synth);
+    fluid_synth_set_interp_method(synth, -1, INTERPOLATION);
+    std::fill(program, program + CHANNELS, -2);   // the reset chose its own: choose again
+    std::memset(held, 0, sizeof held);
+}
+
+// A start: the old tune cut (its sound fades out in the output's cross-fade),
+// every controller back at rest, and the instruments of the start's parts
+// chosen before its first note, so their samples are read now and not in the
+// middle of the tune. A stop lets the notes ring out.
 void restart() {
-    let_go_all();
+    if (mus_playing()) fall_silent();
+    else let_go_all();
     for (int ch = 0; ch < CHANNELS; ++ch) fluid_synth_cc(synth, ch, 121, 0);   // reset controllers
     MusPart p;
     at.playing = mus_playing() && mus_part(0, &p);
-    at.frames = 0;
+    at.frames = at.handed = 0;
+    block_used = STEP;   // what was left of the old tune's block is not heard
     at.loops = 0;
     at.part = 0;
     int want[CHANNELS];
@@ -245,10 +267,15 @@ bool syn_open(const char *path, int frames_per_second, std::string *why) {
         *why = "is not a SoundFont the synthesiser can read";
         return false;
     }
-    // Linear interpolation costs a third less than the default and is not
-    // heard at this rate under the game's effects.
-    fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
+    fluid_synth_set_interp_method(synth, -1, INTERPOLATION);
     rate = frames_per_second;
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        char id[160];
+        std::snprintf(id, sizeof id, "|%lld|%lld.%09ld|%lld", static_cast<long long>(st.st_size),
+                      static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec, static_cast<long long>(st.st_ino));
+        font_identity = path + std::string(id);
+    }
     std::fill(program, program + CHANNELS, -1);
     at = Place();
     at.generation = mus_generation() - 1;   // the first follow takes up the clock as it stands
@@ -261,10 +288,12 @@ void syn_close() {
     synth = nullptr;
     settings = nullptr;
     rate = 0;
+    font_identity.clear();
     solo = -1;
     holding = false;
     std::memset(held, 0, sizeof held);
     at = Place();
+    block_used = STEP;
     sf_cut_clear();
 }
 
@@ -278,19 +307,33 @@ bool syn_follow() {
     return true;
 }
 
+namespace {
+// The synthesiser renders in blocks of STEP frames, and takes up an event at
+// the start of the block after it is told. Rendering whole blocks, each
+// after the events up to its start, places every note at the same frame of
+// a start however the output asks for its frames.
+void next_block() {
+    if (at.playing) advance(mus_frames_to_ticks(at.frames, static_cast<u32>(rate)));
+    if (!holding && (at.playing || fluid_synth_get_active_voice_count(synth) > 0))
+        fluid_synth_write_s16(synth, STEP, block, 0, 2, block, 1, 2);
+    else
+        std::memset(block, 0, sizeof block);
+    at.frames += STEP;
+    block_used = 0;
+}
+}  // namespace
+
 void syn_render(s16 *out, int frames) {
     if (!synth) {
         std::memset(out, 0, sizeof(s16) * 2 * static_cast<size_t>(std::max(frames, 0)));
         return;
     }
     while (frames > 0) {
-        const int n = std::min(frames, STEP);
-        if (at.playing) advance(mus_frames_to_ticks(at.frames, static_cast<u32>(rate)));
-        if (!holding && (at.playing || fluid_synth_get_active_voice_count(synth) > 0))
-            fluid_synth_write_s16(synth, n, out, 0, 2, out, 1, 2);
-        else
-            std::memset(out, 0, sizeof(s16) * 2 * static_cast<size_t>(n));
-        at.frames += static_cast<unsigned long long>(n);
+        if (block_used == STEP) next_block();
+        const int n = std::min(frames, STEP - block_used);
+        std::memcpy(out, block + 2 * block_used, sizeof(s16) * 2 * static_cast<size_t>(n));
+        block_used += n;
+        at.handed += static_cast<unsigned long long>(n);
         out += 2 * n;
         frames -= n;
     }
@@ -301,6 +344,7 @@ void syn_hold(bool on) {
     holding = on;
     if (on) {
         fluid_synth_all_sounds_off(synth, -1);
+        std::memset(block, 0, sizeof block);
         return;
     }
     for (int ch = 0; ch < CHANNELS; ++ch)
@@ -308,8 +352,26 @@ void syn_hold(bool on) {
             if (held[ch][key]) fluid_synth_noteon(synth, ch, key, held[ch][key]);
 }
 
+void syn_skip() {
+    if (!synth) return;
+    at.generation = mus_generation();
+    fall_silent();
+    at = Place{false, -1, 0, 0, 0, 0, 0, at.generation};
+    block_used = STEP;
+}
+
+std::string syn_identity() {
+    if (!synth) return "";
+    char s[200];
+    std::snprintf(s, sizeof s, "fluidsynth|rate %d|polyphony %d|gain %.3f|linear|reverb|step %d|", rate,
+                  POLYPHONY, GAIN, STEP);
+    return s + font_identity;
+}
+
+int syn_soloed() { return solo; }
+
 void syn_solo(int channel) { solo = channel >= 0 && channel < CHANNELS ? channel : -1; }
 
 int syn_voices() { return synth ? fluid_synth_get_active_voice_count(synth) : 0; }
 size_t syn_sample_bytes() { return sf_cut_sample_bytes(); }
-unsigned long long syn_frames() { return at.frames; }
+unsigned long long syn_frames() { return at.handed; }

@@ -33,10 +33,12 @@ void syn_close();
 bool syn_ready();
 int syn_rate();
 
-// Takes up a start or stop of the clock: a start lets go of every note,
+// Takes up a start or stop of the clock. A start cuts every voice and
+// empties the reverb, so it sounds the same whatever played before; it
 // chooses the start's instruments (loading their samples) and plays from its
-// beginning. True when the clock was started or stopped since the last
-// call, so the output can drop what it had queued of the old tune.
+// beginning. A stop lets the notes ring out. True when the clock was started
+// or stopped since the last call, so the output can drop what it had queued
+// of the old tune.
 bool syn_follow();
 // The next `frames` stereo frames, left and right interleaved.
 void syn_render(s16 *out, int frames);
@@ -50,6 +52,16 @@ void syn_hold(bool on);
 // Only channel `channel` (0..15) sounds from now on; -1 every channel. For
 // listening to one part and for tests.
 void syn_solo(int channel);
+int syn_soloed();
+
+// Takes up the clock's latest start without playing it, its sound coming
+// from elsewhere (a recording of it): every voice is cut and nothing sounds
+// until the next start.
+void syn_skip();
+// Everything besides the tune that decides what the synthesiser renders:
+// its settings, its rate and the SoundFont's file (path, size, time of its
+// last change). Empty while it is closed.
+std::string syn_identity();
 
 // For measurements and tests: voices sounding now; bytes of sample data in
 // memory; frames rendered since the last start.

@@ -13,6 +13,7 @@
 #include "platform/gr.h"
 #include "platform/music.h"
 #include "platform/synth.h"
+#include "platform/tune_cache.h"
 #include "platform/volume.h"
 
 namespace {
@@ -56,7 +57,11 @@ void open_synth() {
                      path.c_str(), why.c_str(), SYN_PACKAGE, SYN_SOUNDFONT_ENV);
         return;
     }
-    if (!al_tune_open(TUNE_RATE)) syn_close();
+    if (!al_tune_open(TUNE_RATE)) {
+        syn_close();
+        return;
+    }
+    tc_set_dir(tc_default_dir());
 }
 }  // namespace
 
@@ -99,6 +104,7 @@ void al_sound_init() {
 void al_sound_shutdown() {
     mus_stop();
     al_tune_close();
+    tc_close();
     syn_close();
     if (pick) destroy_sample(pick);
     if (jump) destroy_sample(jump);
@@ -108,7 +114,7 @@ void al_sound_shutdown() {
     sound_on = false;
 }
 
-void al_sound_follow_clock() { al_tune_feed(syn_follow()); }
+void al_sound_follow_clock() { al_tune_feed(tc_follow()); }
 
 void gr_snd_playmod(int position) {
     mus_start(position, gr_retraces);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include "platform/allegro/allegro_backend.h"
-#include "platform/synth.h"
+#include "platform/tune_cache.h"
 
 namespace {
 const int RING_MS = 500;      // the ring; a feed later than this starts over
@@ -51,7 +51,7 @@ void render_to(unsigned long long to, int fade) {
     while (written < to) {
         const unsigned long long room = static_cast<unsigned>(frames) - written % static_cast<unsigned>(frames);
         const int n = static_cast<int>(std::min<unsigned long long>({to - written, room, 1024}));
-        syn_render(scratch, n);
+        tc_render(scratch, n);
         unsigned short *p = frame_at(written);
         for (int i = 0; i < 2 * n; ++i) {
             int v = scratch[i];
@@ -112,7 +112,7 @@ void al_tune_volume(int level) {
     voice_set_volume(voice, level);
     if ((level == 0) == silent) return;
     silent = level == 0;
-    syn_hold(silent);
+    tc_hold(silent);
 }
 
 void al_tune_feed(bool restarted) {
