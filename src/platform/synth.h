@@ -15,6 +15,9 @@
 
 // The variable that names a SoundFont instead of the standard places.
 static const char SYN_SOUNDFONT_ENV[] = "GROTTAN_SOUNDFONT";
+// The rate the game synthesises the tune at: half the cost of 44,100 Hz,
+// and the effects are at this rate too.
+static const int SYN_GAME_RATE = 22050;
 // The packages that bring a General MIDI SoundFont to Debian.
 static const char SYN_PACKAGE[] = "fluid-soundfont-gm";
 static const char SYN_SMALL_PACKAGE[] = "timgm6mb-soundfont";
