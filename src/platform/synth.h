@@ -58,8 +58,8 @@ void syn_solo(int channel);
 int syn_soloed();
 
 // Takes up the clock's latest start without playing it, its sound coming
-// from elsewhere (a recording of it): every voice is cut and nothing sounds
-// until the next start.
+// from elsewhere (a recording of it): every voice is cut, every instrument
+// let go (its samples freed) and nothing sounds until the next start.
 void syn_skip();
 // Everything besides the tune that decides what the synthesiser renders:
 // its settings, its rate and the SoundFont's file (path, size, time of its
