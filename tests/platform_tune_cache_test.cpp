@@ -190,6 +190,17 @@ TEST_F(TuneCache, AFileThatDoesNotMatchItsNameIsNotPlayedAndIsRecordedAgain) {
     }
 }
 
+TEST_F(TuneCache, WhereNothingCanBeWrittenTheTuneIsSynthesisedAsBefore) {
+    // The directory would be under a plain file: it cannot be made.
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && : > '" + dir + "/file'").c_str()), 0);
+    tc_set_dir(dir + "/file/grottan");
+    start(5);
+    const std::vector<s16> played = render(3.0);
+    EXPECT_FALSE(tc_replaying());
+    EXPECT_FALSE(exists(tc_path()));
+    EXPECT_GT(rms(played, 2 * PASS, 3 * PASS), 100) << "the tune goes on, synthesised";
+}
+
 TEST_F(TuneCache, TheNameChangesWithEverythingThatDecidesTheSound) {
     start(5);
     const std::string base = tc_path();

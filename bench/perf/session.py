@@ -17,7 +17,15 @@ same span of wall time: whatever load the host has falls on all of them.
              code, then walking and jumping to and fro, lives refilled, the
              in-game tune playing;
   quiet      the same replay with the music switched off (H);
-  demo       the game left alone until the attract-mode demo runs.
+  demo       the game left alone until the attract-mode demo runs;
+  first      the play replay with no tune recordings: the tune synthesised
+             all the time, as on the first playing of each section.
+
+The game plays a section of its tune from a recording once it has
+synthesised it (src/platform/tune_cache.h); before the rounds the sections
+the runs play are recorded with grottan-tune --record into the session's
+cache, as a player's first game would leave them, so play, quiet and demo
+measure the game as it runs from then on and `first` the first playing.
 
 The span is the demo's measured window (its retraces DEMO_LEAD .. +N, from
 its tick log): the CPU time of each program (user + system, all threads) and
@@ -51,8 +59,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 REPORT = os.path.join(HERE, "..", "retrace_report.py")
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 DATA = ["set0.lev", "pick.wav", "jump.wav", "die.wav", "game.mid"]
-PROGRAMS = ["grottan", "grottan-reference", "grottan-limit", "grottan-plain", "grottan-sim"]
-KINDS = ["reference", "limit", "plain", "play", "quiet", "demo"]
+PROGRAMS = ["grottan", "grottan-reference", "grottan-limit", "grottan-plain", "grottan-sim", "grottan-tune"]
+KINDS = ["reference", "limit", "plain", "play", "quiet", "demo", "first"]
 GAMES = ["play", "quiet", "demo"]
 
 # Where the measured window starts, in retraces of the demo run: the title's
@@ -255,7 +263,23 @@ def command(kind, work, end, args, scale=None):
                 "--scale", str(k or args.window_factor)]
     if kind == "mem":   # a short game: the memory runs
         return [os.path.join(work, "grottan"), "--play", os.path.join(work, "mem.rep")] + scale_args
-    return [os.path.join(work, "grottan"), "--play", os.path.join(work, f"{kind}.rep")] + scale_args
+    rep = "play" if kind == "first" else kind
+    return [os.path.join(work, "grottan"), "--play", os.path.join(work, f"{rep}.rep")] + scale_args
+
+
+TUNE_CACHE_ENV = "GROTTAN_TUNE_CACHE"
+
+
+def record_tunes(work, env, cavern):
+    """The sections the runs play, recorded into the session's cache: the
+    title's piece, the in-game tune of the play runs' cavern and of the demo."""
+    sections = sorted({13, 0, 22 if cavern == 19 else 0})
+    for section in sections:
+        out = subprocess.run([os.path.join(work, "grottan-tune"), "--record", str(section)], env=env,
+                             capture_output=True, text=True, check=False, cwd=work)
+        if out.returncode != 0:
+            sys.exit(f"bench: grottan-tune --record {section} failed\n{out.stderr}")
+        print(out.stdout.strip(), flush=True)
 
 
 class Run:
@@ -353,7 +377,8 @@ def round_of_all(r, work, servers, args, env):
     runs = []
     for i, kind in enumerate(KINDS):
         server = servers[(i + r) % len(servers)]
-        runs.append(Run(kind, command(kind, work, end, args), work, server, env))
+        run_env = dict(env, **{TUNE_CACHE_ENV: "off"}) if kind == "first" else env
+        runs.append(Run(kind, command(kind, work, end, args), work, server, run_env))
     for run in runs:
         run.wait()
     by = {run.kind: run for run in runs}
@@ -410,7 +435,8 @@ def synth_memory(work, servers, args, pulse):
         return None
     got, maps = {}, {}
     for name, extra in (("with", {}), ("without", {args.soundfont_env: os.path.join(work, "none.sf2")})):
-        env = dict(pulse.env, **extra)
+        # The synthesiser at work, not a recording played.
+        env = dict(pulse.env, **extra, **{TUNE_CACHE_ENV: "off"})
         vals, libs = [], []
         for rep in range(args.mem_rounds):
             run = Run("mem", command("mem", work, 0, args), work, servers[rep % len(servers)], env)
@@ -477,6 +503,9 @@ def main():
         time.sleep(0.3)
         pulse = Pulse(work)
         env = pulse.env or no_sound_env(work)
+        env = dict(env, **{TUNE_CACHE_ENV: os.path.join(work, "tune-cache")})
+        if pulse.env:
+            record_tunes(work, env, args.cavern)
         print(f"{len(KINDS)} programs side by side, each on its own X server, "
               f"sound {'into a null sink' if pulse.env else 'off (no PulseAudio)'}", flush=True)
         runs = []
@@ -545,7 +574,7 @@ def summarise(runs, mem, synth, args, sound):
         return statistics.median(vals), min(vals), max(vals)
 
     print()
-    print(f"All six programs ran at the same time, each on its own X server (rotated every round); "
+    print(f"All {len(KINDS)} programs ran at the same time, each on its own X server (rotated every round); "
           f"each measured over the demo's window of {args.retraces} retraces ({args.retraces / 60:.0f} s); "
           f"medians of {args.rounds} rounds with their spread. CPU is user + system of all the program's threads.")
     print()
@@ -581,16 +610,25 @@ def summarise(runs, mem, synth, args, sound):
         m, lo, hi = ratio(k, "limit")
         verdict.append((f"CPU {k} ({what}) / the limit <= {LIMIT_RATIO_MAX:.0f} (median of rounds)",
                         m <= LIMIT_RATIO_MAX, f"{m:.2f} (rounds {lo:.2f}-{hi:.2f})"))
+    infos = []
     if sound:
-        adds = []
-        for rd in sorted({r["round"] for r in runs}):
-            p = [r["cpu_pct"] for r in by["play"] if r["round"] == rd]
-            q = [r["cpu_pct"] for r in by["quiet"] if r["round"] == rd]
-            if p and q:
-                adds.append(p[0] - q[0])
-        add = statistics.median(adds)
-        verdict.append((f"the tune's synthesis adds <= {SYNTH_CPU_MAX_PCT:.0f} % of a core (play - quiet)",
-                        add <= SYNTH_CPU_MAX_PCT, f"{add:+.2f} % (rounds {min(adds):+.2f} to {max(adds):+.2f})"))
+        def adds(a):
+            out = []
+            for rd in sorted({r["round"] for r in runs}):
+                p = [r["cpu_pct"] for r in by[a] if r["round"] == rd]
+                q = [r["cpu_pct"] for r in by["quiet"] if r["round"] == rd]
+                if p and q:
+                    out.append(p[0] - q[0])
+            return statistics.median(out), min(out), max(out)
+        add, lo, hi = adds("first")
+        verdict.append((f"the tune's synthesis adds <= {SYNTH_CPU_MAX_PCT:.0f} % of a core (first - quiet)",
+                        add <= SYNTH_CPU_MAX_PCT, f"{add:+.2f} % (rounds {lo:+.2f} to {hi:+.2f})"))
+        add, lo, hi = adds("play")
+        infos.append(f"the tune from its recording adds {add:+.2f} % of a core (play - quiet; rounds {lo:+.2f} "
+                     f"to {hi:+.2f})")
+        m, lo, hi = ratio("first", "limit")
+        infos.append(f"CPU first (each section's first playing, synthesised and recorded) / the limit: "
+                     f"{m:.2f} (rounds {lo:.2f}-{hi:.2f}); no target: once per section, SoundFont and machine")
     print(f"{'scale':>5s} {'plain kB':>9s} {'game kB':>8s} {'ratio':>6s}   (peak memory, no sound device, side by side)")
     for k, plain, game in mem:
         r = game / plain
@@ -617,6 +655,8 @@ def summarise(runs, mem, synth, args, sound):
     print()
     for what, ok, value in verdict:
         print(f"  [{'met' if ok else 'NOT met'}] {what}: {value}")
+    for line in infos:
+        print(f"  {line}")
     print()
     print("retrace report of the last reference and play runs:")
     for k in ("reference", "play"):

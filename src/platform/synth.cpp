@@ -355,7 +355,12 @@ void syn_hold(bool on) {
 void syn_skip() {
     if (!synth) return;
     at.generation = mus_generation();
-    fall_silent();
+    // Nothing is synthesised until the next start, which empties the reverb
+    // itself: the voices are cut and the instruments let go, their samples
+    // freed.
+    fluid_synth_all_sounds_off(synth, -1);
+    std::memset(held, 0, sizeof held);
+    for (int ch = 0; ch < CHANNELS; ++ch) choose(ch, -1);
     at = Place{false, -1, 0, 0, 0, 0, 0, at.generation};
     block_used = STEP;
 }

@@ -15,6 +15,9 @@
 
 // The variable that names a SoundFont instead of the standard places.
 static const char SYN_SOUNDFONT_ENV[] = "GROTTAN_SOUNDFONT";
+// The rate the game synthesises the tune at: half the cost of 44,100 Hz,
+// and the effects are at this rate too.
+static const int SYN_GAME_RATE = 22050;
 // The packages that bring a General MIDI SoundFont to Debian.
 static const char SYN_PACKAGE[] = "fluid-soundfont-gm";
 static const char SYN_SMALL_PACKAGE[] = "timgm6mb-soundfont";
@@ -55,8 +58,8 @@ void syn_solo(int channel);
 int syn_soloed();
 
 // Takes up the clock's latest start without playing it, its sound coming
-// from elsewhere (a recording of it): every voice is cut and nothing sounds
-// until the next start.
+// from elsewhere (a recording of it): every voice is cut, every instrument
+// let go (its samples freed) and nothing sounds until the next start.
 void syn_skip();
 // Everything besides the tune that decides what the synthesiser renders:
 // its settings, its rate and the SoundFont's file (path, size, time of its

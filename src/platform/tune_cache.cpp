@@ -55,13 +55,41 @@ bool fresh = true;          // nothing taken up yet: the first follow takes the 
 u32 generation = 0;
 Plan plan;
 
+// Frames read from the file at a time: the output asks for a few hundred a
+// retrace, and a read each time would be a system call each time.
+const int READ_AHEAD = 8192;
+
 struct Replay {
     int fd = -1;
     frames_t at = 0;        // frames since the start
     bool broken = false;    // a read failed: silence from there
     u64 pass = ~0ull;       // the pass whose bounds are below
     frames_t pass_start = 0, pass_end = 0;
+    frames_t buf_from = 0;  // the file's frames in `buf`
+    int buf_frames = 0;
 } replay;
+s16 buf[2 * READ_AHEAD];
+
+// Copies `n` frames of the file from frame `from` (they lie in its data)
+// into `out`, through the read-ahead buffer.
+bool read_frames(frames_t from, int n, s16 *out) {
+    while (n > 0) {
+        if (from < replay.buf_from || from >= replay.buf_from + static_cast<frames_t>(replay.buf_frames)) {
+            const int want = static_cast<int>(std::min<frames_t>(READ_AHEAD, plan.end - from));
+            const ssize_t got = pread(replay.fd, buf, static_cast<size_t>(want) * 4, DATA + static_cast<off_t>(from * 4));
+            if (got != static_cast<ssize_t>(want) * 4) return false;
+            replay.buf_from = from;
+            replay.buf_frames = want;
+        }
+        const int off = static_cast<int>(from - replay.buf_from);
+        const int k = std::min(n, replay.buf_frames - off);
+        std::memcpy(out, buf + 2 * off, static_cast<size_t>(k) * 4);
+        out += 2 * k;
+        from += static_cast<frames_t>(k);
+        n -= k;
+    }
+    return true;
+}
 
 struct Recording {
     int fd = -1;
@@ -258,8 +286,7 @@ void play_back(s16 *out, int frames) {
         locate(replay.at, &from, &run);
         const int n = static_cast<int>(std::min<frames_t>(run, static_cast<frames_t>(frames)));
         const size_t bytes = static_cast<size_t>(n) * 4;
-        if (holding || replay.broken ||
-            pread(replay.fd, out, bytes, DATA + static_cast<off_t>(from * 4)) != static_cast<ssize_t>(bytes)) {
+        if (holding || replay.broken || !read_frames(from, n, out)) {
             replay.broken = replay.broken || !holding;
             std::memset(out, 0, bytes);
         }

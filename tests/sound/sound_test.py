@@ -6,7 +6,9 @@ recorded from the sink's monitor.
   parts    every part of the tune (each channel of each section) played on
            its own, from a copy of game.mid whose title piece plays them one
            after another: each must be heard
-  game     a replayed game: the title tune and the in-game tune are heard and
+  game     a replayed game, its title and in-game sections recorded
+           beforehand (grottan-tune --record, as a first game leaves them)
+           and played from the recordings: the title tune and the in-game tune are heard and
            within 2 dB RMS of each other; the music key silences the tune
            while the jump, key and death effects still sound, each with its
            peak at least 6 dB above the tune's RMS; nothing in the mix goes
@@ -366,6 +368,18 @@ def check_parts(rig, exe, src):
 
 def check_game(rig, exe, sim, src):
     d = rig.game_dir("game", exe, src)
+    # A player's second game: the sections it plays were recorded the first
+    # time they played through, so the tune comes from the recordings.
+    tool = os.path.join(os.path.dirname(os.path.abspath(exe)), "grottan-tune")
+    recorded = []
+    for section in (13, 0):
+        out = subprocess.run([tool, "--record", str(section)], cwd=d, env=rig.env, capture_output=True, text=True,
+                             check=False)
+        m = re.search(r" in (\S+\.raw) ", out.stdout)
+        report(out.returncode == 0 and m is not None, "section %d recorded beforehand: %s" %
+               (section, (out.stdout + out.stderr).strip()))
+        if m:
+            recorded.append(m.group(1))
     keys = os.path.join(rig.work, "game.keys")
     # The title for seven seconds, then the first cavern: the tune alone while
     # the miner stands, a jump with the tune, the music key, a jump, then a
@@ -449,6 +463,13 @@ def check_game(rig, exe, sim, src):
     beside = [f for f in here if not f.startswith("/") and not any(f == n or f.startswith(n + ".") for n in SETTINGS)]
     report(not beside, "no file written beside the program but the settings (%s)" % (beside or "none"))
     report("SoundFont" not in p.stderr.decode(), "a SoundFont was found")
+    read = set()
+    for line in open(rig.work + "/game.strace"):
+        m = re.search(r'open(?:at)?\((?:AT_FDCWD, )?"([^"]*\.raw)", O_RDONLY[^)]*\) = \d+', line)
+        if m:
+            read.add(m.group(1))
+    report(recorded and set(recorded) <= read, "the tunes were played from their recordings (%s read)" %
+           (sorted(read) or "none"))
     plugin = [line for line in open(rig.work + "/game.strace")
               if "libasound_module_pcm_pulse" in line and "= -1" not in line]
     report(not plugin, "the sound goes straight to the sound server, not through ALSA's plug-in")

@@ -5,6 +5,11 @@
 // given) through the game's synthesiser for S seconds (default: the
 // section's length) and prints its loudness: RMS and peak in dBFS, the
 // louder of the two sides, and the samples the SoundFont gave it.
+//
+// grottan-tune --record [--soundfont FILE] [--tune game.mid] SECTION
+// Records the start of SECTION into the game's tune recordings
+// ($GROTTAN_TUNE_CACHE, else the desktop's cache directory) at the game's
+// rate, as the game does the first time it plays it, and says where.
 #include <sndfile.h>
 #include <time.h>
 #include <cmath>
@@ -15,6 +20,7 @@
 #include <vector>
 #include "platform/music.h"
 #include "platform/synth.h"
+#include "platform/tune_cache.h"
 
 namespace {
 int RATE = 44100;
@@ -22,8 +28,45 @@ int RATE = 44100;
 double db(double v) { return v > 0 ? 20 * std::log10(v / 32768.0) : -200; }
 
 int usage() {
-    std::fprintf(stderr, "usage: grottan-tune [--soundfont FILE] [--tune FILE] [--seconds S] [--wav OUT] SECTION [CHANNEL]\n");
+    std::fprintf(stderr, "usage: grottan-tune [--soundfont FILE] [--tune FILE] [--seconds S] [--wav OUT] SECTION [CHANNEL]\n"
+                         "       grottan-tune --record [--soundfont FILE] [--tune FILE] SECTION\n");
     return 2;
+}
+
+double cpu_seconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// Plays the section's start through the recordings until it comes from one.
+int record(int section) {
+    tc_set_dir(tc_default_dir());
+    mus_start(section, 0);
+    tc_follow();
+    const std::string path = tc_path();
+    if (path.empty()) {
+        std::fprintf(stderr, "grottan-tune: section %d cannot be recorded (no directory for it, or it does not loop)\n",
+                     section);
+        return 1;
+    }
+    const double t0 = cpu_seconds();
+    std::vector<s16> pcm(2 * 1024);
+    long frames = 0;
+    const bool had = tc_replaying();
+    while (!tc_replaying() && frames < 600L * RATE) {
+        tc_render(pcm.data(), 1024);
+        frames += 1024;
+    }
+    if (!tc_replaying()) {
+        std::fprintf(stderr, "grottan-tune: the recording of section %d could not be written to %s\n", section,
+                     path.c_str());
+        return 1;
+    }
+    std::printf("section %d: %s %s (%.1f s of tune, %.2f s of CPU)\n", section, had ? "already in" : "recorded in",
+                path.c_str(), frames / double(RATE), cpu_seconds() - t0);
+    tc_close();
+    return 0;
 }
 }  // namespace
 
@@ -31,9 +74,13 @@ int main(int argc, char **argv) {
     std::string sf, tune = "game.mid", wav;
     double seconds = 0;
     std::vector<std::string> rest;
+    bool recording = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--soundfont" && i + 1 < argc) sf = argv[++i];
+        if (a == "--record") {
+            recording = true;
+            RATE = SYN_GAME_RATE;
+        } else if (a == "--soundfont" && i + 1 < argc) sf = argv[++i];
         else if (a == "--tune" && i + 1 < argc) tune = argv[++i];
         else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
         else if (a == "--wav" && i + 1 < argc) wav = argv[++i];
@@ -41,7 +88,7 @@ int main(int argc, char **argv) {
         else if (!a.empty() && a[0] == '-') return usage();
         else rest.push_back(a);
     }
-    if (rest.empty() || rest.size() > 2) return usage();
+    if (rest.empty() || rest.size() > (recording ? 1u : 2u)) return usage();
     const int section = std::atoi(rest[0].c_str());
     const int channel = rest.size() == 2 ? std::atoi(rest[1].c_str()) : 0;
     if (!mus_load_file(tune.c_str())) {
@@ -59,6 +106,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "grottan-tune: the tune has no section %d\n", section);
         return 1;
     }
+    if (recording) return record(section);
     if (seconds <= 0) seconds = (end - start) * (mus_tempo() / 1e6) / mus_division();
     syn_solo(channel - 1);
     mus_start(section, 0);

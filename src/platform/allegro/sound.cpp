@@ -19,7 +19,7 @@
 namespace {
 SAMPLE *pick = nullptr, *jump = nullptr, *die = nullptr;
 bool sound_on = false;
-const int TUNE_RATE = 22050;   // half the cost of 44,100 Hz; the effects are at this rate too
+const int TUNE_RATE = SYN_GAME_RATE;
 const int MIXER_RATE = 44100;  // the library's mixer and output
 const int FRAGMENT = 1536;     // frames the sound driver writes at a time
 const int FRAGMENTS = 3;

@@ -36,11 +36,18 @@ unsigned short *frame_at(unsigned long long f) {
     return static_cast<unsigned short *>(ring->data) + 2 * static_cast<size_t>(f % static_cast<unsigned>(frames));
 }
 
+// Frames from `f` that lie one after another in the ring, at most `n`.
+int run_at(unsigned long long f, unsigned long long n) {
+    const unsigned long long room = static_cast<unsigned>(frames) - f % static_cast<unsigned>(frames);
+    return static_cast<int>(std::min(n, room));
+}
+
 // Allegro's 16-bit samples are unsigned: silence is 0x8000.
 void silence(unsigned long long from, unsigned long long to) {
-    for (unsigned long long f = from; f < to; ++f) {
-        unsigned short *p = frame_at(f);
-        p[0] = p[1] = 0x8000;
+    while (from < to) {
+        const int n = run_at(from, to - from);
+        std::fill_n(frame_at(from), 2 * n, static_cast<unsigned short>(0x8000));
+        from += static_cast<unsigned long long>(n);
     }
 }
 
@@ -49,18 +56,15 @@ void silence(unsigned long long from, unsigned long long to) {
 void render_to(unsigned long long to, int fade) {
     int faded = 0;
     while (written < to) {
-        const unsigned long long room = static_cast<unsigned>(frames) - written % static_cast<unsigned>(frames);
-        const int n = static_cast<int>(std::min<unsigned long long>({to - written, room, 1024}));
+        const int n = run_at(written, std::min<unsigned long long>(to - written, 1024));
         tc_render(scratch, n);
         unsigned short *p = frame_at(written);
-        for (int i = 0; i < 2 * n; ++i) {
-            int v = scratch[i];
-            if (faded + i / 2 < fade) {
-                const int old = static_cast<int>(p[i]) - 0x8000, k = faded + i / 2;
-                v = (old * (fade - k) + v * k) / fade;
-            }
-            p[i] = static_cast<unsigned short>(v + 0x8000);
+        const int blend = 2 * std::max(0, std::min(n, fade - faded));
+        for (int i = 0; i < blend; ++i) {
+            const int old = static_cast<int>(p[i]) - 0x8000, k = faded + i / 2;
+            p[i] = static_cast<unsigned short>((old * (fade - k) + scratch[i] * k) / fade + 0x8000);
         }
+        for (int i = blend; i < 2 * n; ++i) p[i] = static_cast<unsigned short>(scratch[i] + 0x8000);
         faded += n;
         written += static_cast<unsigned long long>(n);
     }
