@@ -201,6 +201,26 @@ TEST_F(TuneCache, WhereNothingCanBeWrittenTheTuneIsSynthesisedAsBefore) {
     EXPECT_GT(rms(played, 2 * PASS, 3 * PASS), 100) << "the tune goes on, synthesised";
 }
 
+TEST_F(TuneCache, RecordingsPlayedLongestAgoMakeRoomForANewOne) {
+    // Six old recordings of 40 MB each (holes, taking no disk), played a
+    // day, two days ... six days ago, beside a file that is not one.
+    const std::string d = dir + "/grottan";
+    ASSERT_EQ(std::system(("mkdir -p '" + d + "' && : > '" + d + "/notes.txt'").c_str()), 0);
+    for (int day = 1; day <= 6; ++day) {
+        char cmd[512];
+        std::snprintf(cmd, sizeof cmd, "truncate -s 40M '%s/tune-old%d.raw' && touch -d '%d days ago' '%s/tune-old%d.raw'",
+                      d.c_str(), day, day, d.c_str(), day);
+        ASSERT_EQ(std::system(cmd), 0) << cmd;
+    }
+    start(5);
+    render(2.1);
+    ASSERT_TRUE(exists(tc_path())) << "the new recording is kept";
+    // 240 MB of old ones and the new: the three played longest ago go.
+    for (int day = 1; day <= 6; ++day)
+        EXPECT_EQ(exists(d + "/tune-old" + std::to_string(day) + ".raw"), day <= 3) << "played " << day << " days ago";
+    EXPECT_TRUE(exists(d + "/notes.txt")) << "only recordings are removed";
+}
+
 TEST_F(TuneCache, TheNameChangesWithEverythingThatDecidesTheSound) {
     start(5);
     const std::string base = tc_path();

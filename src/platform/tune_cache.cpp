@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include "platform/dirs.h"
 #include "platform/music.h"
 #include "platform/synth.h"
@@ -23,6 +24,10 @@ typedef unsigned long long u64;
 
 // Longer recordings are not made: no start of the tune comes near it.
 const frames_t MAX_SECONDS = 300;
+// What the recordings may take together: all seven sections of the tune are
+// 36 MB, so this keeps a few SoundFonts' worth; the ones played longest ago
+// go first.
+const long long MAX_BYTES = 160ll << 20;
 
 // The file: this header, then the frames, 16-bit stereo interleaved in the
 // byte order of the machine that wrote them.
@@ -193,9 +198,39 @@ bool open_replay(const Plan &p, frames_t at) {
         return false;
     }
     posix_fadvise(fd, DATA, 0, POSIX_FADV_WILLNEED);
+    futimens(fd, nullptr);   // its time says when it was last played, for trim()
     replay.fd = fd;
     replay.at = at;
     return true;
+}
+
+// Removes the recordings played longest ago until the rest fit in
+// MAX_BYTES; `kept`, just made, stays.
+void trim(const std::string &kept) {
+    glob_t g;
+    if (glob(dir_join(dir, "tune-*.raw").c_str(), 0, nullptr, &g) != 0) return;
+    struct Entry {
+        std::string path;
+        long long bytes;
+        timespec when;
+    };
+    std::vector<Entry> all;
+    long long total = 0;
+    for (size_t i = 0; i < g.gl_pathc; ++i) {
+        struct stat st;
+        if (stat(g.gl_pathv[i], &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        all.push_back({g.gl_pathv[i], static_cast<long long>(st.st_size), st.st_mtim});
+        total += st.st_size;
+    }
+    globfree(&g);
+    std::sort(all.begin(), all.end(), [](const Entry &a, const Entry &b) {
+        return a.when.tv_sec != b.when.tv_sec ? a.when.tv_sec < b.when.tv_sec : a.when.tv_nsec < b.when.tv_nsec;
+    });
+    for (const Entry &e : all) {
+        if (total <= MAX_BYTES) break;
+        if (e.path == kept || unlink(e.path.c_str()) != 0) continue;
+        total -= e.bytes;
+    }
 }
 
 // Parts left by a program that stopped while recording.
@@ -255,6 +290,7 @@ void record(const s16 *out, int frames) {
     const bool kept = pwrite(rec.fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && close(rec.fd) == 0 &&
                       rename(rec.part.c_str(), rec.path.c_str()) == 0;
     if (!kept) unlink(rec.part.c_str());
+    else trim(rec.path);
     rec = Recording();
     if (kept && open_replay(plan, syn_frames())) syn_skip();
 }
