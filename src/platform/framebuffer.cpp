@@ -32,19 +32,6 @@ void gr_fb_destroy() {
     gr_fb = nullptr;
 }
 
-static inline bool inside(int x, int y) {
-    return gr_fb && x >= 0 && y >= 0 && x < scrnwidth && y < scrnheight;
-}
-
-void gr_gfx_putpixel2(int x, int y, int colour) {
-    if (inside(x, y)) gr_fb[y * scrnwidth + x] = static_cast<u8>(colour);
-}
-
-// Outside the bitmap a read gives 255, as Allegro's -1 cut to eight bits.
-int gr_gfx_getpixel2(int x, int y) {
-    return inside(x, y) ? gr_fb[y * scrnwidth + x] : 255;
-}
-
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour) {
     if (!gr_fb) return;
     int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
@@ -54,8 +41,6 @@ void gr_gfx_fillbox2(int x, int y, int w, int h, int colour) {
         if (x1 > x0) std::memset(gr_fb + yy * scrnwidth + x0, colour & 255, x1 - x0);
 }
 
-void gr_gfx_putpixel(int x, int y, int colour) { gr_gfx_putpixel2(x + xoffset, y + yoffset, colour); }
-int gr_gfx_getpixel(int x, int y) { return gr_gfx_getpixel2(x + xoffset, y + yoffset); }
 void gr_gfx_fillbox(int x, int y, int w, int h, int colour) {
     gr_gfx_fillbox2(x + xoffset, y + yoffset, w, h, colour);
 }

@@ -19,14 +19,21 @@ void gr_gfx_waitvr();                // next tick of the steady 60 Hz retrace cl
 void gr_gfx_flush();                 // waitvr, then show the bitmap
 void gr_gfx_palset(const u8 *pal);   // make a palette current (waits one tick)
 
-// Play-screen coordinates (offsets added).
-void gr_gfx_putpixel(int x, int y, int colour);
-int gr_gfx_getpixel(int x, int y);
-void gr_gfx_fillbox(int x, int y, int w, int h, int colour);
-// Display coordinates.
-void gr_gfx_putpixel2(int x, int y, int colour);
-int gr_gfx_getpixel2(int x, int y);
+// The pixel calls come once a pixel from every drawing loop, so they are
+// inline over the off-screen bitmap (backend.h): a call and a clip each.
+extern u8 *gr_fb;
+inline bool gr_gfx_inside(int x, int y) { return gr_fb && x >= 0 && y >= 0 && x < scrnwidth && y < scrnheight; }
+// Display coordinates. Outside the bitmap a read gives 255, as Allegro's -1
+// cut to eight bits.
+inline void gr_gfx_putpixel2(int x, int y, int colour) {
+    if (gr_gfx_inside(x, y)) gr_fb[y * scrnwidth + x] = static_cast<u8>(colour);
+}
+inline int gr_gfx_getpixel2(int x, int y) { return gr_gfx_inside(x, y) ? gr_fb[y * scrnwidth + x] : 255; }
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
+// Play-screen coordinates (offsets added).
+inline void gr_gfx_putpixel(int x, int y, int colour) { gr_gfx_putpixel2(x + xoffset, y + yoffset, colour); }
+inline int gr_gfx_getpixel(int x, int y) { return gr_gfx_getpixel2(x + xoffset, y + yoffset); }
+void gr_gfx_fillbox(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
 // Whether the window shows its "PAUSED" sign over the picture; the bitmap is
 // not touched, and headless nothing is drawn.
