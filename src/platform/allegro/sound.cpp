@@ -19,7 +19,6 @@
 namespace {
 SAMPLE *pick = nullptr, *jump = nullptr, *die = nullptr;
 bool sound_on = false;
-const int TUNE_RATE = SYN_GAME_RATE;
 const int MIXER_RATE = 44100;  // the library's mixer and output
 const int FRAGMENT = 1536;     // frames the sound driver writes at a time
 const int FRAGMENTS = 3;
@@ -52,12 +51,12 @@ void open_synth() {
                              "or name one in %s\n", SYN_PACKAGE, SYN_SMALL_PACKAGE, SYN_SOUNDFONT_ENV);
         return;
     }
-    if (!syn_open(path.c_str(), TUNE_RATE, &why)) {
+    if (!syn_open(path.c_str(), SYN_GAME_RATE, &why)) {
         std::fprintf(stderr, "grottan: the SoundFont %s %s, so the tune is silent; install %s or name another in %s\n",
                      path.c_str(), why.c_str(), SYN_PACKAGE, SYN_SOUNDFONT_ENV);
         return;
     }
-    if (!al_tune_open(TUNE_RATE)) {
+    if (!al_tune_open(SYN_GAME_RATE)) {
         syn_close();
         return;
     }
