@@ -47,13 +47,21 @@ unsigned *pixels = nullptr;
 // The client copy in memory shared with the server, where it can: the
 // changed rectangles then reach the pixmap without going through the
 // socket. Before it is written again the server has taken what was sent:
-// each put reports its completion, which has nearly always come by the next
-// frame, so the frame seldom waits for the server.
+// the last put before each sync reports its completion (the server takes
+// requests in order, so the earlier ones are done by then), which has
+// nearly always come by the next frame, so the frame seldom waits for the
+// server. One report a frame instead of one a rectangle: reading each costs
+// the next key sample more than the rest of the put. A put is held back
+// until the next one or the sync, so that the last is known when it goes.
 XShmSegmentInfo shm = {};
 bool shared = false, request_failed = false;
 int shm_completion = 0;   // the event type of a finished put
-int shm_pending = 0;      // puts of earlier retraces whose completion has not been seen
-int shm_batch = 0;        // puts of this retrace: other rectangles of the same frame
+int shm_pending = 0;      // syncs whose last put's completion has not been seen
+int shm_batch = 0;        // 1 once this sync's reported put is sent
+struct HeldPut {
+    int x, y, w, h;
+    bool any;
+} held = {};
 int pic_w = 0, pic_h = 0, scale = 1, off_x = 0, off_y = 0, win_w = 0, win_h = 0;
 unsigned rshift = 0, gshift = 0, bshift = 0;
 unsigned colour[256];     // each palette entry as a pixel of the window
@@ -168,6 +176,16 @@ void composite(int x, int y, int w, int h) {
     XRenderComposite(dpy, PictOpSrc, src_pic, None, win_pic, x * scale, y * scale, 0, 0, off_x + x * scale,
                      off_y + y * scale, w * scale, h * scale);
 }
+
+// The held rectangle to the pixmap and on to the window; `last` asks the
+// server to say when it has read the shared copy.
+void send_held(bool last) {
+    if (!held.any) return;
+    held.any = false;
+    XShmPutImage(dpy, pixmap, gc, image, held.x, held.y, held.x, held.y, held.w, held.h, last ? True : False);
+    if (last) shm_batch = 1;
+    composite(held.x, held.y, held.w, held.h);
+}
 }  // namespace
 
 bool xv_active() { return dpy && win_pic; }
@@ -200,6 +218,7 @@ void xv_close() {
     shm = {};
     shared = false;
     shm_pending = shm_batch = 0;
+    held = {};
 }
 
 bool xv_open(const char *title, int w, int h, int k, int x, int y) {
@@ -295,10 +314,11 @@ void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bo
         for (int x = x0; x < x1; ++x) d[x] = colour[s[x]];
     }
     if (shared) {
-        XShmPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1, True);
-        ++shm_batch;
-    } else
-        XPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1);
+        send_held(false);
+        held = {x0, top, x1 - x0, bottom - top + 1, true};
+        return;
+    }
+    XPutImage(dpy, pixmap, gc, image, x0, top, x0, top, x1 - x0, bottom - top + 1);
     composite(x0, top, x1 - x0, bottom - top + 1);
 }
 
@@ -306,6 +326,7 @@ void xv_put(const unsigned char *src, int pitch, int x0, int x1, int top, int bo
 // back; whatever was sent this retrace leaves for the server.
 void xv_sync() {
     if (!xv_active()) return;
+    send_held(true);
     const bool settling = settle_syncs > 0;
     if (settling) --settle_syncs;
     if (exposed.exchange(false, std::memory_order_relaxed) || settling) {
