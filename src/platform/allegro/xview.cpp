@@ -172,7 +172,13 @@ bool share_image(Visual *visual, int depth, int w, int h) {
     return true;
 }
 
+// Every drawing request ends in a composite: the sync sends only when one
+// was made. An empty flush would still read the connection, a system call a
+// key sample for nothing; the completions are read where they are waited for.
+bool unsent = false;
+
 void composite(int x, int y, int w, int h) {
+    unsent = true;
     XRenderComposite(dpy, PictOpSrc, src_pic, None, win_pic, x * scale, y * scale, 0, 0, off_x + x * scale,
                      off_y + y * scale, w * scale, h * scale);
 }
@@ -219,6 +225,7 @@ void xv_close() {
     shared = false;
     shm_pending = shm_batch = 0;
     held = {};
+    unsent = false;
 }
 
 bool xv_open(const char *title, int w, int h, int k, int x, int y) {
@@ -338,7 +345,8 @@ void xv_sync() {
         XRenderFillRectangle(dpy, PictOpSrc, win_pic, &black, off_x + pw, off_y, win_w - off_x - pw, ph);
         composite(0, 0, pic_w, pic_h);
     }
-    XFlush(dpy);
+    if (unsent) XFlush(dpy);
+    unsent = false;
     shm_pending += shm_batch;
     shm_batch = 0;
 }
