@@ -32,13 +32,10 @@ void DrawGuardianFrame(const u8 *gfx, long size, unsigned frame, u16 x, u16 y, i
 }
 
 void FillPaperBox(u16 x, u16 y, int w, int h) {
-    for (int r = 0; r < h; ++r) {
-        const int py = y + r;
-        if (py >= PLAY_H) break;
-        for (int c = 0; c < w; ++c) {
-            const int px = x + c;
-            if (px >= PLAY_W) break;
-            gr_gfx_putpixel(px, py, cBGpaper);
-        }
-    }
+    // Cut to the play screen, then filled a row at a time (the fill cuts to
+    // the display as the pixels would be).
+    if (x >= PLAY_W || y >= PLAY_H || w <= 0 || h <= 0) return;
+    if (w > PLAY_W - x) w = PLAY_W - x;
+    if (h > PLAY_H - y) h = PLAY_H - y;
+    gr_gfx_fillbox(x, y, w, h, cBGpaper);
 }

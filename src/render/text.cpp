@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Text in the big font (plain and shaded), six-digit numbers and the small
 // font with its colour escapes.
-#include <cstdio>
 #include "data/gfx.h"
 #include "platform/gr.h"
 #include "render/render.h"
@@ -92,8 +91,10 @@ void FontPrint2(int col, int row, const char *text) {
 void ShowSix(int col, int row, u32 value) {
     // Six digits hold at most 999999; a larger value shows its low six
     // digits, the way a mechanical counter rolls over.
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%06u", static_cast<unsigned>(value % 1000000u));
+    char digits[7];
+    u32 v = value % 1000000u;
+    for (int i = 5; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    digits[6] = 0;
     FontPrint(col, row, digits);
 }
 
