@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The shared platform code: pixels and offsets, palettes, the key table.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "platform/gr.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
@@ -32,6 +34,26 @@ TEST(Display, ColoursUseTheLowEightBitsAndReadsOutsideGive255) {
     gr_gfx_fillbox(250, 185, 100, 100, 4);
     EXPECT_EQ(gr_gfx_getpixel2(319, 239), 4);
     EXPECT_EQ(gr_gfx_getpixel(249, 185), 0);
+}
+
+// A row copied at once lands exactly where its pixels one by one would,
+// cut at every edge of the bitmap.
+TEST(Display, RowCopiesAreCutAsTheirPixelsWouldBe) {
+    struct Case {
+        int x, y, n;
+    } cases[] = {{5, 7, 16}, {-6, 0, 16}, {310, 239, 16}, {-20, 3, 400}, {0, -1, 8}, {0, 240, 8}, {-16, 5, 16},
+                 {320, 5, 4}, {100, 100, 0}};
+    u8 src[400];
+    for (int i = 0; i < 400; ++i) src[i] = static_cast<u8>(i + 1);
+    for (const Case &c : cases) {
+        fx_reset();
+        for (int k = 0; k < c.n; ++k) gr_gfx_putpixel2(c.x + k, c.y, src[k]);
+        const std::vector<u8> by_pixel(hl_framebuffer(), hl_framebuffer() + 320 * 240);
+        fx_reset();
+        gr_gfx_putrow2(c.x, c.y, src, c.n);
+        EXPECT_TRUE(std::equal(by_pixel.begin(), by_pixel.end(), hl_framebuffer()))
+            << "row at " << c.x << "," << c.y << " of " << c.n;
+    }
 }
 
 TEST(Palette, FadeMovesOneStepAndReportsMovement) {

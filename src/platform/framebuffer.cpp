@@ -41,6 +41,13 @@ void gr_gfx_fillbox2(int x, int y, int w, int h, int colour) {
         if (x1 > x0) std::memset(gr_fb + yy * scrnwidth + x0, colour & 255, x1 - x0);
 }
 
+void gr_gfx_putrow2(int x, int y, const u8 *src, int n) {
+    if (!gr_fb || y < 0 || y >= scrnheight || n <= 0) return;
+    const int from = x < 0 ? -x : 0;
+    const int to = x + n > scrnwidth ? scrnwidth - x : n;
+    if (to > from) std::memcpy(gr_fb + static_cast<size_t>(y) * scrnwidth + x + from, src + from, to - from);
+}
+
 void gr_gfx_fillbox(int x, int y, int w, int h, int colour) {
     gr_gfx_fillbox2(x + xoffset, y + yoffset, w, h, colour);
 }

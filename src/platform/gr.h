@@ -30,9 +30,13 @@ inline void gr_gfx_putpixel2(int x, int y, int colour) {
 }
 inline int gr_gfx_getpixel2(int x, int y) { return gr_gfx_inside(x, y) ? gr_fb[y * scrnwidth + x] : 255; }
 void gr_gfx_fillbox2(int x, int y, int w, int h, int colour);
+// n pixels of one row from src, cut to the bitmap as each pixel would be:
+// a row of a sprite or a glyph in one copy instead of n clipped stores.
+void gr_gfx_putrow2(int x, int y, const u8 *src, int n);
 // Play-screen coordinates (offsets added).
 inline void gr_gfx_putpixel(int x, int y, int colour) { gr_gfx_putpixel2(x + xoffset, y + yoffset, colour); }
 inline int gr_gfx_getpixel(int x, int y) { return gr_gfx_getpixel2(x + xoffset, y + yoffset); }
+inline void gr_gfx_putrow(int x, int y, const u8 *src, int n) { gr_gfx_putrow2(x + xoffset, y + yoffset, src, n); }
 void gr_gfx_fillbox(int x, int y, int w, int h, int colour);
 void gr_gfx_cls(int colour);
 // Whether the window shows its "PAUSED" sign over the picture; the bitmap is

@@ -16,8 +16,7 @@ static const u8 CAP[4] = {122, 116, 119, 123};
 static const u8 BODY[4] = {120, 114, 117, 121};
 
 void DrawAirBG() {
-    for (int r = 0; r < 8; ++r)
-        for (int x = 0; x < 256; ++x) gr_gfx_putpixel(x, AIR_ROW + r, GFXair[r * 256 + x]);
+    for (int r = 0; r < 8; ++r) gr_gfx_putrow(0, AIR_ROW + r, &GFXair[r * 256], 256);
     FontPrint2(0, 17, "AIR");
 }
 
@@ -40,11 +39,9 @@ void DrawAir() {
     } else {
         --cAIRp;
     }
-    for (int r = 0; r < 4; ++r)
-        for (int x = 30; x < 256; ++x)
-            gr_gfx_putpixel(x, BAR_ROW + r, GFXair[(BAR_ROW + r - AIR_ROW) * 256 + x]);
+    for (int r = 0; r < 4; ++r) gr_gfx_putrow(30, BAR_ROW + r, &GFXair[(BAR_ROW + r - AIR_ROW) * 256 + 30], 256 - 30);
     bar_column(BAR_LEFT, CAP);
-    for (int x = BAR_LEFT + 1; x <= cAIR - 2; ++x) bar_column(x, BODY);
+    for (int r = 0; r < 4; ++r) gr_gfx_fillbox(BAR_LEFT + 1, BAR_ROW + r, cAIR - 2 - BAR_LEFT, 1, BODY[r]);
     bar_column(cAIR - 1, CAP);
 }
 
@@ -63,8 +60,7 @@ void DrawLives() {
     int shown = n > 1 ? n - 1 : 0;
     const u8 *img = &GFXpobby[(LIVESf & 15) * 256];
     for (int i = 0; i < shown; ++i)
-        for (int r = 0; r < 16; ++r)
-            for (int k = 0; k < 16; ++k) gr_gfx_putpixel(16 * i + k, LIVES_ROW + r, img[r * 16 + k]);
+        for (int r = 0; r < 16; ++r) gr_gfx_putrow(16 * i, LIVES_ROW + r, &img[r * 16], 16);
     if (CHEAT == 1) DrawBoot(16 * shown, LIVES_ROW);
     if (MUSICon == 1) {
         if (++LIVESp > 3) {

@@ -26,11 +26,11 @@ static int small_glyph(u8 c) {
 }
 
 static void plain_cell(int x, int y, int glyph) {
-    for (int r = 0; r < 8; ++r)
-        for (int k = 0; k < 8; ++k) {
-            bool ink = glyph >= 0 && fontb[glyph * 64 + r * 8 + k] != 0;
-            gr_gfx_putpixel(x + k, y + r, ink ? INK : PAPER);
-        }
+    for (int r = 0; r < 8; ++r) {
+        u8 row[8];
+        for (int k = 0; k < 8; ++k) row[k] = glyph >= 0 && fontb[glyph * 64 + r * 8 + k] != 0 ? INK : PAPER;
+        gr_gfx_putrow(x, y + r, row, 8);
+    }
 }
 
 static void shaded_cell(int x, int y, int glyph) {
