@@ -69,9 +69,11 @@ void DrawSPGBlock(u16 X, u16 Y) {
     const int x0 = X * 8, y0 = Y * 8;
     // Cells off the play screen are not touched (only bad entries get there).
     if (x0 >= 256 || y0 >= 192) return;
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            gr_gfx_putpixel(x0 + c, y0 + r, BeamColour(gr_gfx_getpixel(x0 + c, y0 + r)));
+    for (int r = 0; r < 8; ++r) {
+        u8 row[8];
+        for (int c = 0; c < 8; ++c) row[c] = static_cast<u8>(BeamColour(gr_gfx_getpixel(x0 + c, y0 + r)));
+        gr_gfx_putrow(x0, y0 + r, row, 8);
+    }
 }
 
 void DoSPG() {
