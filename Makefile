@@ -70,6 +70,6 @@ fuzz: build
 	tests/fuzz/run_fuzz.sh $(CURDIR) $(CURDIR)/$(BUILD) $(FUZZ_SECONDS)
 
 # Headless frame costs, then the game against a reference program under
-# Xvfb (about 7 minutes; BENCH_ROUNDS and BENCH_RETRACES shorten it).
+# Xvfb (about 12 minutes: five rounds; BENCH_ROUNDS and BENCH_RETRACES shorten it).
 bench: build
 	cmake --build $(BUILD) --target bench

@@ -461,7 +461,7 @@ def synth_memory(work, servers, args, pulse):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bin", required=True, help="build directory with the programs and the data")
-    ap.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS", 3)))
+    ap.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS", 5)))
     ap.add_argument("--retraces", type=int, default=int(os.environ.get("BENCH_RETRACES", 1200)),
                     help="length of the measured window (default 1200, 20 s)")
     ap.add_argument("--mem-rounds", type=int, default=3, help="runs of each memory measurement")
